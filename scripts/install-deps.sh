@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing: `run` for building and
+# starting the program, `test` for building and running every test as well.
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n
+  fonts-wqy-microhei)
+if [[ ${1:-run} == test ]]; then
+  packages+=(libbenchmark-dev xvfb xauth xdotool libexpat1-dev clang libclang-rt-14-dev time)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  sudo=
+  [[ $(id -u) -eq 0 ]] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi

@@ -1,0 +1,1 @@
+#include "ui/caption_marquee.h"

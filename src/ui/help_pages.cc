@@ -1,0 +1,1 @@
+#include "ui/help_pages.h"

@@ -1,0 +1,3 @@
+#include "ui/caption_marquee.h"
+
+#include <gtest/gtest.h>

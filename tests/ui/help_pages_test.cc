@@ -1,0 +1,3 @@
+#include "ui/help_pages.h"
+
+#include <gtest/gtest.h>
