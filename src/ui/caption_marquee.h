@@ -15,8 +15,9 @@ void LoadCaptionCharacters(std::vector<std::string>& characters);
 
 // One tick: lowers the character at `position` (0-based), raises the one
 // after it (the first after the last), returns the caption made of all
-// characters and moves `position` on, wrapping to 0. With no characters it
-// changes nothing and returns nothing.
+// characters and moves `position` on, wrapping to 0. When `position` names no
+// character (always so with no characters) it changes nothing and returns
+// nothing.
 std::optional<std::string> AdvanceCaption(std::vector<std::string>& characters, int& position);
 
 }  // namespace ui

@@ -14,7 +14,7 @@ void LoadHelpPages(std::vector<std::string>& pages);
 // Returns the page that a click on the help label shows and moves `index` on.
 // `index` is the 1-based number of the page to show next; when it lies past
 // the last page it starts again at 1 first.
-// REQUIRES: `pages` is not empty.
+// REQUIRES: `pages` is not empty and `index` is at least 1.
 const std::string& TurnHelpPage(const std::vector<std::string>& pages, int& index);
 
 }  // namespace ui
