@@ -25,9 +25,6 @@ std::string TextToUtf8Bytes(std::string_view text);
 // the first zero byte. So Utf8BytesToText(TextToUtf8Bytes(t)) == t.
 std::string Utf8BytesToText(std::string_view bytes);
 
-// Returns `bytes` decoded as GB18030 into UTF-8.
-std::string Gb18030ToUtf8(std::string_view bytes);
-
 // Returns the UTF-16 code units `bytes` (little-endian unless `big_endian`)
 // decoded into UTF-8. A lone surrogate or an odd last byte becomes U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);

@@ -1,0 +1,201 @@
+#include "textops/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "textops/codepage.h"
+
+namespace textops {
+namespace {
+
+// Paths are texts inside the program and UTF-8 at the system.
+std::string SystemPath(std::string_view path) { return TextToUtf8(path); }
+
+std::optional<std::string>& RunDirectorySetting() {
+  static std::optional<std::string> directory;
+  return directory;
+}
+
+std::string ProgramFolder() {
+  std::string program(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
+  if (length <= 0) return std::string();
+  program.resize(static_cast<size_t>(length));
+  return Utf8ToText(program.substr(0, program.rfind('/')));
+}
+
+// The folder part of a system path: "." when it has no "/", "/" for a file
+// in the root folder.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string::npos; }
+
+// Length of the UTF-8 sequence that starts with `byte`; 1 for a stray byte.
+size_t Utf8SequenceLength(unsigned char byte) {
+  if (byte >= 0xF0 && byte <= 0xF4) return 4;
+  if (byte >= 0xE0) return 3;
+  if (byte >= 0xC2 && byte <= 0xDF) return 2;
+  return 1;
+}
+
+// Matches a UTF-8 file name against a pattern in which "*" stands for any run
+// of characters and "?" for exactly one character.
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  size_t n = 0, p = 0;
+  size_t star = std::string_view::npos, star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_name = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n += Utf8SequenceLength(static_cast<unsigned char>(name[n]));
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = star_name += Utf8SequenceLength(static_cast<unsigned char>(name[star_name]));
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size() && n == name.size();
+}
+
+bool AnyEntryMatches(const std::string& folder, std::string_view pattern) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && MatchesPattern(name, pattern)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool IsReadOnly(const struct stat& status) {
+  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Creates a new, empty file next to `target` with mode 0666 less the umask.
+// Returns its descriptor and sets `name`, or returns -1.
+int CreateTemporaryFile(const std::string& folder, std::string& name) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name =
+        folder + "/.tabulon-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes `parts` into a new temporary file in `folder`, flushes it to disk
+// and renames it to `target`. Removes the temporary file on any failure.
+bool ReplaceFile(const std::string& folder, const std::string& target,
+                 std::initializer_list<std::string_view> parts) {
+  std::string temporary;
+  const int fd = CreateTemporaryFile(folder, temporary);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::string_view part : parts) ok = ok && WriteAll(fd, part);
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view path) {
+  if (path.empty()) return false;
+  const std::string system_path = SystemPath(path);
+  const std::string_view name = std::string_view(system_path).substr(system_path.rfind('/') + 1);
+  if (HasWildcard(name)) return AnyEntryMatches(FolderOf(system_path), name);
+  struct stat status;
+  return stat(system_path.c_str(), &status) == 0;
+}
+
+std::string ReadWholeFile(std::string_view path) {
+  std::string bytes;
+  if (path.empty()) return bytes;
+  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+  const int fd = open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return bytes;
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    bytes.resize(static_cast<size_t>(status.st_size));
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        filled = 0;
+        break;
+      }
+      if (got == 0) break;  // the file got shorter since fstat
+      filled += static_cast<size_t>(got);
+    }
+    bytes.resize(filled);
+  }
+  close(fd);
+  return bytes;
+}
+
+bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_view> parts) {
+  if (path.empty()) return false;
+  const std::string target = SystemPath(path);
+  struct stat status;
+  if (stat(target.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode) || IsReadOnly(status) || access(target.c_str(), W_OK) != 0) {
+      return false;
+    }
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  return ReplaceFile(FolderOf(target), target, parts);
+}
+
+void RemoveFile(std::string_view path) {
+  const std::string system_path = SystemPath(path);
+  struct stat status;
+  if (lstat(system_path.c_str(), &status) == 0 && !IsReadOnly(status)) {
+    unlink(system_path.c_str());
+  }
+}
+
+std::string RunDirectory() {
+  std::optional<std::string>& directory = RunDirectorySetting();
+  if (!directory) directory = ProgramFolder();
+  return *directory;
+}
+
+void SetRunDirectory(std::string directory) { RunDirectorySetting() = std::move(directory); }
+
+}  // namespace textops

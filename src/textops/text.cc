@@ -1,0 +1,77 @@
+#include "textops/text.h"
+
+#include <algorithm>
+
+namespace textops {
+namespace {
+
+bool IsLeadByte(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
+
+// Copies `text`, adding `delta` to every byte in [first, last] that the
+// double-byte walk reaches as a one-byte character.
+std::string MapAsciiLetters(std::string_view text, char first, char last, int delta) {
+  std::string result(text);
+  for (size_t i = 0; i < result.size(); ++i) {
+    char& byte = result[i];
+    if (IsLeadByte(byte)) {
+      ++i;  // the second byte belongs to the same character
+    } else if (byte >= first && byte <= last) {
+      byte = static_cast<char>(byte + delta);
+    }
+  }
+  return result;
+}
+
+bool AllBytesBelow0x40(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) < 0x40; });
+}
+
+// Finds `delimiter` in `text` from `from` on, looking only where the
+// double-byte walk starts a character. Returns npos when there is none.
+size_t FindAtCharacterStarts(std::string_view text, std::string_view delimiter, size_t from) {
+  size_t position = from;
+  while (text.size() - position >= delimiter.size()) {
+    if (text.compare(position, delimiter.size(), delimiter) == 0) return position;
+    if (IsLeadByte(text[position])) {
+      if (position + 1 == text.size()) break;  // a lead byte with nothing after it
+      position += 2;
+    } else {
+      position += 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+int CompareText(std::string_view a, std::string_view b) {
+  const int order = a.compare(b);  // char_traits<char> compares bytes as unsigned char
+  return (order > 0) - (order < 0);
+}
+
+std::string ToUpperCase(std::string_view text) { return MapAsciiLetters(text, 'a', 'z', -0x20); }
+
+std::string ToLowerCase(std::string_view text) { return MapAsciiLetters(text, 'A', 'Z', 0x20); }
+
+std::vector<std::string_view> SplitText(std::string_view text, std::string_view delimiter) {
+  std::vector<std::string_view> pieces;
+  const bool anywhere = AllBytesBelow0x40(delimiter);
+  size_t piece_start = 0;
+  while (piece_start < text.size()) {
+    const size_t found = anywhere ? text.find(delimiter, piece_start)
+                                  : FindAtCharacterStarts(text, delimiter, piece_start);
+    if (found == std::string_view::npos) break;
+    pieces.push_back(text.substr(piece_start, found - piece_start));
+    piece_start = found + delimiter.size();
+  }
+  if (piece_start < text.size()) pieces.push_back(text.substr(piece_start));
+  return pieces;
+}
+
+std::string BytesToText(std::string bytes) {
+  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  return bytes;
+}
+
+}  // namespace textops

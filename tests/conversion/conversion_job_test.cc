@@ -1,0 +1,198 @@
+#include "conversion/conversion_job.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "conversion/base64.h"
+#include "support/temp_dir.h"
+#include "textops/codepage.h"
+#include "textops/files.h"
+
+namespace conversion {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using textops::Utf8ToText;
+
+constexpr std::string_view kDeclarationAndTemplateStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<template title=\"";
+
+// The document for `title` (UTF-8) with one content element per line.
+std::string Document(std::string_view title, std::initializer_list<std::string_view> lines) {
+  std::string document = std::string(kDeclarationAndTemplateStart) + std::string(title) +
+                         "\">\r\n<entry title=\"" + std::string(title) + "\">\r\n";
+  for (std::string_view line : lines)
+    document += "<content>" + std::string(line) + "</content>\r\n";
+  return document + "</entry>\r\n</template>";
+}
+
+// Input files live in in/, the run directory is out/.
+class ConversionJobTest : public ::testing::Test {
+ protected:
+  ConversionJobTest() {
+    fs::create_directory(dir_.File("in"));
+    fs::create_directory(dir_.File("out"));
+    textops::SetRunDirectory(dir_.File("out"));
+  }
+
+  // Writes `bytes` as in/<name> and converts it. Returns the job's result.
+  bool Convert(std::string_view name, std::string_view bytes) {
+    const std::string path = dir_.File("in/" + std::string(name));
+    WriteFile(path, bytes);
+    return ConvertTextFile(Utf8ToText(path), message_);
+  }
+
+  std::string Output(std::string_view name) const {
+    return ReadFile(dir_.File("out/" + std::string(name)));
+  }
+
+  std::vector<std::string> OutputEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.File("out"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  std::string message_;
+};
+
+TEST_F(ConversionJobTest, WorkedExample) {
+  ASSERT_TRUE(Convert("abc.txt", "one\r\ntwo"));
+  // The file's 208 characters, checked by hand against `base64 -w0` of the document.
+  EXPECT_EQ(
+      Output("abc.rux"),
+      "PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4NCjx0ZW1wbGF0ZSB0aXRsZT0iYWJjIj4NCjxl"
+      "bnRyeSB0aXRsZT0iYWJjIj4NCjxjb250ZW50Pm9uZTwvY29udGVudD4NCjxjb250ZW50PnR3bzwvY29udGVudD4N"
+      "CjwvZW50cnk+DQo8L3RlbXBsYXRlPg==");
+  EXPECT_EQ(message_, Utf8ToText("文件已保存：" + dir_.File("out/abc.rux")));
+}
+
+TEST_F(ConversionJobTest, DocumentsForLineLayouts) {
+  struct Case {
+    std::string name, bytes, document;
+  };
+  const Case cases[] = {
+      {"final CR LF adds no line", "one\r\ntwo\r\n", Document("t", {"one", "two"})},
+      {"only CR LF is one empty line", "\r\n", Document("t", {""})},
+      {"empty lines stay", "\r\na\r\n\r\nb", Document("t", {"", "a", "", "b"})},
+      {"LF-only file breaks at LF", "a\nb\n\nc", Document("t", {"a", "b", "", "c"})},
+      {"with CR LF, LF stays in the line", "a\nb\r\nc", Document("t", {"a\nb", "c"})},
+      {"taken up to the first NUL", "one\r\ntw\0o\r\nthree"s, Document("t", {"one", "tw"})},
+      {"UTF-8 character before CR LF", "\xE4\xB8\xAD\r\na", Document("t", {"\xE4\xB8\xAD", "a"})},
+      {"UTF-8 byte-order mark dropped", "\xEF\xBB\xBF\r\nx", Document("t", {"", "x"})},
+      {"code page 936 decoded", "\xD6\xD0\xCE\xC4\r\n\xB1\xCA",
+       Document("t", {"\xE4\xB8\xAD\xE6\x96\x87", "\xE7\xAC\x94"})},
+      {"invalid bytes replaced", "a\xFF\r\nb", Document("t", {"a\xEF\xBF\xBD", "b"})},
+      {"UTF-16 LE with mark", "\xFF\xFE\x2D\x4E\r\0\n\0a\0"s, Document("t", {"\xE4\xB8\xAD", "a"})},
+      {"UTF-16 BE with mark", "\xFE\xFF\x4E\x2D\0\r\0\n\0a"s, Document("t", {"\xE4\xB8\xAD", "a"})},
+      {"UTF-16 taken up to a NUL character",
+       "\xFF\xFE"
+       "a\0\0\0b\0"s,
+       Document("t", {"a"})},
+      {"markup escaped", "</content>\r\na&b", Document("t", {"&lt;/content&gt;", "a&amp;b"})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Convert("t.txt", c.bytes)) << c.name;
+    EXPECT_EQ(Output("t.rux"), EncodeBase64(c.document)) << c.name;
+  }
+}
+
+TEST_F(ConversionJobTest, OutputLengthFollowsTheDocumentLength) {
+  // N = 100 + 2T + sum(21 + L) and the file holds 4 * ceil(N / 3) characters.
+  const std::string lines[] = {"x", "hello", std::string(1000, 'z')};
+  for (int count = 1; count <= 3; ++count) {
+    std::string text;
+    size_t n = 100 + 2 * 4;  // title "name"
+    for (int i = 0; i < count; ++i) {
+      text += lines[i] + "\r\n";
+      n += 21 + lines[i].size();
+    }
+    ASSERT_TRUE(Convert("name.txt", text));
+    const std::string output = Output("name.rux");
+    EXPECT_EQ(output.size(), (n + 2) / 3 * 4) << count;
+    EXPECT_EQ(output.substr(0, 76),
+              "PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4NCjx0ZW1wbGF0ZSB0aXRsZT0i");
+  }
+}
+
+TEST_F(ConversionJobTest, TemplateIsNamedAfterTheFile) {
+  struct Case {
+    std::string file, output, title;
+  };
+  const Case cases[] = {
+      {"笔记.txt", "笔记.rux", "笔记"},
+      {"x.tar.txt", "x.tar.rux", "x.tar"},
+      {".txt", ".rux", ""},
+      {"my notes.txt", "my notes.rux", "my notes"},
+      {"a\"b.txt", "a\"b.rux", "a&quot;b"},
+      {"한글.txt", "한글.rux", "한글"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Convert(c.file, "x")) << c.file;
+    EXPECT_EQ(Output(c.output), EncodeBase64(Document(c.title, {"x"}))) << c.file;
+    EXPECT_EQ(message_, Utf8ToText("文件已保存：" + dir_.File("out/" + c.output))) << c.file;
+  }
+}
+
+TEST_F(ConversionJobTest, SecondRunHoldsOnlyItsOwnLines) {
+  ASSERT_TRUE(Convert("a.txt", "one\r\ntwo\r\nthree"));
+  ASSERT_TRUE(Convert("b.txt", "four"));
+  EXPECT_EQ(Output("b.rux"), EncodeBase64(Document("b", {"four"})));
+}
+
+TEST_F(ConversionJobTest, MissingFileLeavesMessageAndWritesNothing) {
+  message_ = "before";
+  EXPECT_FALSE(ConvertTextFile(dir_.File("in/missing.txt"), message_));
+  EXPECT_EQ(message_, "before");
+  EXPECT_TRUE(OutputEntries().empty());
+}
+
+TEST_F(ConversionJobTest, EmptyFileKeepsTheEarlierOutput) {
+  WriteFile(dir_.File("out/e.rux"), "earlier");
+  for (const std::string& bytes : {""s, "\0abc"s, "\xFF\xFE\0\0"s}) {
+    EXPECT_FALSE(Convert("e.txt", bytes));
+    EXPECT_EQ(message_, Utf8ToText("该txt文件内容为空，或太少。"));
+    EXPECT_EQ(Output("e.rux"), "earlier");
+  }
+}
+
+TEST_F(ConversionJobTest, FailedWritesKeepTheEarlierOutput) {
+  const std::string failure = Utf8ToText("w.rux文件写入失败。");
+
+  WriteFile(dir_.File("out/w.rux"), "earlier");
+  fs::permissions(dir_.File("out/w.rux"), fs::perms::owner_read);
+  EXPECT_FALSE(Convert("w.txt", "line"));
+  EXPECT_EQ(message_, failure);
+  EXPECT_EQ(Output("w.rux"), "earlier");
+
+  fs::permissions(dir_.File("out/w.rux"), fs::perms::owner_read | fs::perms::owner_write);
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 100;
+  const sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool written = Convert("w.txt", std::string(200, 'x'));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(message_, failure);
+  EXPECT_EQ(Output("w.rux"), "earlier");
+  EXPECT_EQ(OutputEntries(), std::vector<std::string>{"w.rux"});
+
+  textops::SetRunDirectory(dir_.File("gone"));
+  EXPECT_FALSE(Convert("w.txt", "line"));
+  EXPECT_EQ(message_, failure);
+}
+
+}  // namespace
+}  // namespace conversion

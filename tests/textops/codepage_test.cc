@@ -1,0 +1,100 @@
+#include "textops/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace textops {
+namespace {
+
+using namespace std::string_literals;
+
+// 笔记 in code page 936 and in UTF-8.
+constexpr std::string_view kNotesGbk = "\xB1\xCA\xBC\xC7";
+constexpr std::string_view kNotesUtf8 = "\xE7\xAC\x94\xE8\xAE\xB0";
+
+TEST(CodePageTest, TextToUtf8BytesAddsOneZeroByte) {
+  EXPECT_EQ(TextToUtf8Bytes(kNotesGbk), std::string(kNotesUtf8) + '\0');
+  EXPECT_EQ(TextToUtf8Bytes(""), "");
+  EXPECT_EQ(TextToUtf8Bytes("abc"), "abc\0"s);
+}
+
+TEST(CodePageTest, Utf8BytesToTextStopsAtZeroByte) {
+  EXPECT_EQ(Utf8BytesToText(kNotesUtf8), kNotesGbk);
+  EXPECT_EQ(Utf8BytesToText(std::string(kNotesUtf8) + '\0'), kNotesGbk);
+  EXPECT_EQ(Utf8BytesToText("a\0b"s), "a");
+  EXPECT_EQ(Utf8BytesToText(""), "");
+}
+
+TEST(CodePageTest, RoundTripsCharactersOutsideCodePage936) {
+  // Korean, an emoji and the euro sign: GB18030 holds every Unicode character.
+  for (std::string_view utf8 : {"\xED\x95\x9C\xEA\xB8\x80", "\xF0\x9F\x98\x80", "\xE2\x82\xAC",
+                                "plain ASCII", "\xE4\xB8\xAD\xE6\x96\x87"}) {
+    EXPECT_EQ(TextToUtf8(Utf8ToText(utf8)), utf8) << utf8;
+  }
+  EXPECT_EQ(Utf8ToText("\xE4\xB8\xAD\xE6\x96\x87"), "\xD6\xD0\xCE\xC4");  // 中文
+}
+
+TEST(CodePageTest, InvalidInputIsReplacedAndTheRestKept) {
+  EXPECT_EQ(Utf8ToText("a\xFF"
+                       "b\xE4\xB8"),
+            "a?b?");
+  EXPECT_EQ(TextToUtf8("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(TextToUtf8("a\x81"), "a\xEF\xBF\xBD");  // a lead byte without its second byte
+}
+
+TEST(CodePageTest, Utf16ToUtf8) {
+  struct Case {
+    std::string name, bytes;
+    bool big_endian;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"LE ASCII", "a\0\r\0\n\0"s, false, "a\r\n"},
+      {"BE ASCII", "\0a\0b"s, true, "ab"},
+      {"LE 中", "\x2D\x4E", false, "\xE4\xB8\xAD"},
+      {"BE 中", "\x4E\x2D", true, "\xE4\xB8\xAD"},
+      {"LE surrogate pair", "\x3D\xD8\x00\xDE"s, false, "\xF0\x9F\x98\x80"},
+      {"LE lone surrogate",
+       "\x3D\xD8"
+       "a\0"s,
+       false,
+       "\xEF\xBF\xBD"
+       "a"},
+      {"LE odd last byte", "a\0b"s, false, "a\xEF\xBF\xBD"},
+      {"empty", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf16ToUtf8(c.bytes, c.big_endian), c.utf8) << c.name;
+  }
+}
+
+TEST(CodePageTest, IsValidUtf8) {
+  struct Case {
+    std::string_view bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"ascii\r\n", true},
+      {"\xE4\xB8\xAD", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xEF\xBF\xBF", true},       // U+FFFF is valid UTF-8 (not valid XML)
+      {"\xE4\xB8", false},          // cut short
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\x80", false},              // stray continuation byte
+      {"\xD6\xD0\xCE\xC4", false},  // 中文 in code page 936
+      {"\xE4\x41\xAD", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+}  // namespace
+}  // namespace textops

@@ -1,0 +1,159 @@
+#include "textops/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/temp_dir.h"
+#include "textops/codepage.h"
+
+namespace textops {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  // Names in the folder, to show that no temporary file stays behind.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FilesTest, FileExists) {
+  WriteFile(dir_.File("notes.txt"), "x");
+  WriteFile(dir_.File("笔记.txt"), "x");
+  WriteFile(dir_.File("[a].md"), "x");
+  fs::create_directory(dir_.File("sub"));
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {dir_.File("notes.txt"), true},
+      {Utf8ToText(dir_.File("笔记.txt")), true},
+      {dir_.File("sub"), true},
+      {dir_.path().string(), true},
+      {dir_.File("missing.txt"), false},
+      {dir_.File("missing/notes.txt"), false},
+      {"", false},
+      {dir_.File("*.txt"), true},
+      {dir_.File("note?.txt"), true},
+      {Utf8ToText(dir_.File("?记.txt")), true},
+      {Utf8ToText(dir_.File("笔*")), true},
+      {dir_.File("*.rux"), false},
+      {dir_.File("no?.txt"), false},
+      {dir_.File("s*b"), true},
+      {dir_.File("missing/*"), false},
+      // Only "*" and "?" are wildcards; "[a]" is an ordinary name.
+      {dir_.File("[a].md"), true},
+      {dir_.File("[b]*"), false},
+      {dir_.File("a.md"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
+  }
+}
+
+TEST_F(FilesTest, ReadWholeFile) {
+  using namespace std::string_literals;
+  WriteFile(dir_.File("bytes"), "a\0b\xFF"s);
+  WriteFile(dir_.File("empty"), "");
+  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ReadWholeFile(dir_.File("bytes")), "a\0b\xFF"s);
+  EXPECT_EQ(ReadWholeFile(dir_.File("empty")), "");
+  EXPECT_EQ(ReadWholeFile(dir_.File("missing")), "");
+  EXPECT_EQ(ReadWholeFile(dir_.path().string()), "");
+  EXPECT_EQ(ReadWholeFile(dir_.File("fifo")), "");
+  EXPECT_EQ(ReadWholeFile(""), "");
+}
+
+TEST_F(FilesTest, WriteWholeFileReplacesWholeContent) {
+  const std::string path = dir_.File("out.rux");
+  WriteFile(path, "an earlier and longer content");
+  EXPECT_TRUE(WriteWholeFile(path, {"ab", "", "cd"}));
+  EXPECT_EQ(ReadFile(path), "abcd");
+  EXPECT_TRUE(WriteWholeFile(path, {""}));
+  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
+}
+
+TEST_F(FilesTest, WriteWholeFileGivesNewFilesTheUsualMode) {
+  const mode_t old_mask = umask(022);
+  EXPECT_TRUE(WriteWholeFile(dir_.File("new"), {"x"}));
+  umask(old_mask);
+  struct stat status;
+  ASSERT_EQ(stat(dir_.File("new").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsEverything) {
+  const std::string read_only = dir_.File("read-only.rux");
+  WriteFile(read_only, "earlier");
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir_.File("folder.rux"));
+
+  EXPECT_FALSE(WriteWholeFile("", {"x"}));
+  EXPECT_FALSE(WriteWholeFile(dir_.File("missing/out.rux"), {"x"}));
+  EXPECT_FALSE(WriteWholeFile(read_only, {"new"}));
+  EXPECT_FALSE(WriteWholeFile(dir_.File("folder.rux"), {"x"}));
+
+  EXPECT_EQ(ReadFile(read_only), "earlier");
+  EXPECT_TRUE(fs::is_directory(dir_.File("folder.rux")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.rux", "read-only.rux"}));
+}
+
+TEST_F(FilesTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
+  const std::string path = dir_.File("out.rux");
+  WriteFile(path, "earlier");
+  // Files may grow to 1000 bytes; writing past that fails with EFBIG.
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 1000;
+  const sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool written = WriteWholeFile(path, {std::string(600, 'a'), std::string(600, 'b')});
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFile(path), "earlier");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
+}
+
+TEST_F(FilesTest, RemoveFileSparesReadOnlyFiles) {
+  WriteFile(dir_.File("a"), "x");
+  WriteFile(dir_.File("b"), "x");
+  fs::permissions(dir_.File("b"), fs::perms::owner_read);
+  RemoveFile(dir_.File("a"));
+  RemoveFile(dir_.File("b"));
+  RemoveFile(dir_.File("missing"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"b"});
+}
+
+TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
+  const std::string program = fs::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(RunDirectory(), program.substr(0, program.rfind('/')));
+  EXPECT_NE(RunDirectory().back(), '/');
+  SetRunDirectory("/tmp/elsewhere");
+  EXPECT_EQ(RunDirectory(), "/tmp/elsewhere");
+}
+
+}  // namespace
+}  // namespace textops

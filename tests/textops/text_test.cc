@@ -1,0 +1,95 @@
+#include "textops/text.h"
+
+#include <gtest/gtest.h>
+
+namespace textops {
+namespace {
+
+TEST(CompareTextTest, ComparesBytesAsUnsigned) {
+  struct Case {
+    std::string_view a, b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"", "", 0},          {"abc", "abc", 0},    {"abc", "abd", -1},
+      {"abd", "abc", 1},    {"ab", "abc", -1},    {"abc", "ab", 1},
+      {".TXT", ".txt", -1}, {"\xD6\xD0", "z", 1}, {"", "a", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareText(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(CaseMappingTest, ChangesOnlyOneByteAsciiLetters) {
+  struct Case {
+    std::string_view input, upper, lower;
+  };
+  const Case cases[] = {
+      // 中 (D6 D0) between ASCII letters.
+      {"aB\xD6\xD0"
+       "d",
+       "AB\xD6\xD0"
+       "D",
+       "ab\xD6\xD0"
+       "d"},
+      // 乤 (81 61): its second byte has the value of "a" and stays.
+      {"\x81\x61", "\x81\x61", "\x81\x61"},
+      // A second byte with the value of "A".
+      {"\x81\x41x", "\x81\x41X", "\x81\x41x"},
+      {"Tabulon Forge", "TABULON FORGE", "tabulon forge"},
+      {"@[`{", "@[`{", "@[`{"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToUpperCase(c.input), c.upper) << c.input;
+    EXPECT_EQ(ToLowerCase(c.input), c.lower) << c.input;
+  }
+}
+
+TEST(SplitTextTest, SplitsAtCrLf) {
+  struct Case {
+    std::string_view name, text;
+    std::vector<std::string_view> pieces;
+  };
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"only CR LF", "\r\n", {""}},
+      {"trailing CR LF", "a\r\n", {"a"}},
+      {"leading CR LF", "\r\na", {"", "a"}},
+      {"empty piece between", "a\r\n\r\nb", {"a", "", "b"}},
+      {"two CR LF", "\r\n\r\n", {"", ""}},
+      {"LF alone is no break", "a\nb", {"a\nb"}},
+      {"no delimiter", "abc", {"abc"}},
+      // A UTF-8 character of three bytes before CR LF (中, CR LF, a).
+      {"odd run of high bytes", "\xE4\xB8\xAD\r\na", {"\xE4\xB8\xAD", "a"}},
+      {"byte-order mark before CR LF", "\xEF\xBB\xBF\r\nx", {"\xEF\xBB\xBF", "x"}},
+      {"lone high byte at the end", "a\r\n\x81", {"a", "\x81"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitText(c.text, "\r\n"), c.pieces) << c.name;
+  }
+}
+
+TEST(SplitTextTest, DelimiterWithHighBytesIsSoughtOnlyAtCharacterStarts) {
+  // 乗 (81 5C) ends in the byte of a backslash, which is no delimiter there.
+  EXPECT_EQ(SplitText("\x81\x5C"
+                      "A\\B",
+                      "\\"),
+            (std::vector<std::string_view>{"\x81\x5C"
+                                           "A",
+                                           "B"}));
+  EXPECT_EQ(SplitText("a\\\\b\\", "\\"), (std::vector<std::string_view>{"a", "", "b"}));
+  // A lead byte with nothing after it ends the search.
+  EXPECT_EQ(SplitText("x\\\x81", "\\"), (std::vector<std::string_view>{"x", "\x81"}));
+}
+
+TEST(BytesToTextTest, CutsAtFirstZeroByte) {
+  using namespace std::string_literals;
+  EXPECT_EQ(BytesToText("a\0b"s), "a");
+  EXPECT_EQ(BytesToText("\0a"s), "");
+  EXPECT_EQ(BytesToText(""), "");
+  EXPECT_EQ(BytesToText("ab"), "ab");
+}
+
+}  // namespace
+}  // namespace textops
