@@ -8,14 +8,22 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// What a byte of UTF-8 needs when it goes into the document.
-enum class ByteKind : unsigned char { kPlain, kMarkup, kForbidden, kMaybeNonCharacter };
+// What a byte of UTF-8 needs when it goes into the document. A parser reads
+// a CR in text as LF, and TAB, LF and CR in an attribute as spaces, so these
+// go in as references too.
+enum class ByteKind : unsigned char {
+  kPlain,
+  kMarkup,
+  kAttributeMarkup,  // markup only in a title
+  kForbidden,
+  kMaybeNonCharacter,
+};
 
 constexpr std::array<ByteKind, 256> MakeByteKinds() {
   std::array<ByteKind, 256> kinds{};
   for (int byte = 0; byte < 0x20; ++byte) kinds[byte] = ByteKind::kForbidden;
-  kinds['\t'] = kinds['\n'] = kinds['\r'] = ByteKind::kPlain;
-  kinds['&'] = kinds['<'] = kinds['>'] = kinds['"'] = ByteKind::kMarkup;
+  kinds['&'] = kinds['<'] = kinds['>'] = kinds['\r'] = ByteKind::kMarkup;
+  kinds['"'] = kinds['\t'] = kinds['\n'] = ByteKind::kAttributeMarkup;
   kinds[0xEF] = ByteKind::kMaybeNonCharacter;  // U+FFFE and U+FFFF start with EF
   return kinds;
 }
@@ -29,6 +37,12 @@ std::string_view Reference(char markup) {
       return "&lt;";
     case '>':
       return "&gt;";
+    case '\t':
+      return "&#9;";
+    case '\n':
+      return "&#10;";
+    case '\r':
+      return "&#13;";
     default:
       return "&quot;";
   }
@@ -39,16 +53,17 @@ bool IsNonCharacterAt(std::string_view text, size_t i) {
          (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
 }
 
-// Appends `text` to `out` as character data; `in_attribute` also escapes '"'.
+// Appends `text` to `out` as character data, or as an attribute value when
+// `in_attribute`.
 void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
   size_t run_start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[i])];
     if (kind == ByteKind::kPlain) continue;
-    if (kind == ByteKind::kMarkup && text[i] == '"' && !in_attribute) continue;
+    if (kind == ByteKind::kAttributeMarkup && !in_attribute) continue;
     if (kind == ByteKind::kMaybeNonCharacter && !IsNonCharacterAt(text, i)) continue;
     out.append(text, run_start, i - run_start);
-    if (kind == ByteKind::kMarkup) {
+    if (kind == ByteKind::kMarkup || kind == ByteKind::kAttributeMarkup) {
       out.append(Reference(text[i]));
     } else {
       out.append(kReplacement);

@@ -9,8 +9,9 @@
 //   </entry>CR LF
 //   </template>
 //
-// Lines and titles are UTF-8. In them "&", "<" and ">" are written as
-// character references, in titles also '"'; characters that XML 1.0 does not
+// Lines and titles are UTF-8. In them "&", "<", ">" and CR are written as
+// character references, in titles also '"', TAB and LF, so that a parser
+// reads back the very characters; characters that XML 1.0 does not
 // allow (controls other than TAB, LF and CR, U+FFFE and U+FFFF) are written as
 // U+FFFD. Everything else is copied as it stands.
 #ifndef CONVERSION_TEMPLATE_DOCUMENT_H_

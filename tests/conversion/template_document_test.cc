@@ -30,7 +30,8 @@ TEST(TemplateDocumentTest, EscapesMarkupAndReplacesCharactersXmlForbids) {
       {"</content>", "<content>&lt;/content&gt;</content>"},
       {"a & b", "<content>a &amp; b</content>"},
       {"\"quoted\" 'single'", "<content>\"quoted\" 'single'</content>"},
-      {"tab\there\rcr\nlf", "<content>tab\there\rcr\nlf</content>"},
+      // A parser would read a CR as LF.
+      {"tab\there\rcr\nlf", "<content>tab\there&#13;cr\nlf</content>"},
       {"bell\a esc\x1B", "<content>bell\xEF\xBF\xBD esc\xEF\xBF\xBD</content>"},
       {"\xEF\xBF\xBE\xEF\xBF\xBF", "<content>\xEF\xBF\xBD\xEF\xBF\xBD</content>"},
       // Other characters that start with EF stay: U+FFFD, U+FEFF, U+F8FF.
@@ -50,6 +51,8 @@ TEST(TemplateDocumentTest, EscapesQuotesInTitles) {
   EXPECT_EQ(BuildEntry("a\"<&>\x01", ""),
             "<entry title=\"a&quot;&lt;&amp;&gt;\xEF\xBF\xBD\">\r\n</entry>\r\n");
   EXPECT_NE(BuildTemplateDocument("", "\"").find("<template title=\"&quot;\">"), std::string::npos);
+  // A parser would read TAB, LF and CR in an attribute as spaces.
+  EXPECT_EQ(BuildEntry("a\tb\nc\rd", ""), "<entry title=\"a&#9;b&#10;c&#13;d\">\r\n</entry>\r\n");
 }
 
 }  // namespace
