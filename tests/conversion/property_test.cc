@@ -1,0 +1,332 @@
+// Property test of the conversion job: many generated text files, in every
+// encoding the program reads, go through ConvertTextFile, and each template
+// file is read back with a real XML parser. The generator knows the text that
+// each file holds, so the expected lines never come from the program's own
+// decoder. Fixed seeds keep every run the same; a failure names its seed.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_job.h"
+#include "support/temp_dir.h"
+#include "template_oracle.h"
+#include "textops/files.h"
+
+namespace {
+
+using testing_support::DecodeUtf8;
+using testing_support::EncodeUtf8;
+using testing_support::ExpectedLines;
+using testing_support::TemplateContent;
+
+constexpr std::uint64_t kCasesPerEncoding = 60;
+constexpr std::uint64_t kRandomByteCases = 200;
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+  std::size_t Below(std::size_t n) { return engine_() % n; }
+  bool Percent(std::size_t percent) { return Below(100) < percent; }
+  char32_t Between(char32_t first, char32_t last) {
+    return first + static_cast<char32_t>(Below(last - first + 1));
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// Returns `utf8` in GB18030, through iconv.
+std::string ToGb18030(std::string_view utf8) {
+  iconv_t converter = iconv_open("GB18030", "UTF-8");
+  std::string out(utf8.size() * 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* next = out.data();
+  std::size_t out_left = out.size();
+  const bool converted = iconv(converter, &in, &in_left, &next, &out_left) != std::size_t(-1);
+  iconv_close(converter);
+  EXPECT_TRUE(converted) << "iconv cannot write this text as GB18030";
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// Which characters a generated text draws from.
+enum class Repertoire {
+  kUnicode,  // all of Unicode but surrogates
+  kGb18030,  // characters that GB18030 maps one to one
+  kMarkup,   // heavy on XML markup
+};
+
+char32_t RandomCharacter(Random& random, Repertoire repertoire) {
+  switch (random.Below(10)) {
+    case 0:
+    case 1:
+    case 2:
+      return random.Between(0x20, 0x7E);
+    case 3:
+      return random.Between(0x4E00, 0x9FA5);  // CJK ideographs
+    case 4:
+      return random.Between(0xA0, 0x3FF);  // Latin and Greek
+    case 5:
+      return U"<>&\"'"[random.Below(5)];
+    case 6:  // DEL, C1 controls, C0 controls but LF
+      if (random.Percent(30)) return random.Between(0x7F, 0x9F);
+      if (const char32_t c = random.Between(0x01, 0x1F); c != U'\n') return c;
+      return U'\r';
+    case 7:
+      return U"\uFFFD\uFFFE\uFFFF\uFEFF"[random.Below(4)];
+    case 8:
+      return random.Between(0x1F600, 0x1F64F);  // emoji, outside the BMP
+    default:
+      if (repertoire == Repertoire::kGb18030) return random.Between(0x3041, 0x3096);  // kana
+      return random.Percent(50) ? random.Between(0xE000, 0xF8FF)                      // private use
+                                : random.Between(0x10000, 0x10FFFF);  // any supplementary
+  }
+}
+
+std::u32string RandomLine(Random& random, Repertoire repertoire) {
+  static constexpr std::u32string_view kMarkup[] = {U"</content>",
+                                                    U"<content>",
+                                                    U"</entry>",
+                                                    U"]]>",
+                                                    U"<![CDATA[",
+                                                    U"&amp;",
+                                                    U"&#13;",
+                                                    U"&lt;",
+                                                    U"<!--",
+                                                    U"-->",
+                                                    U"<?xml version=\"1.0\"?>"};
+  std::u32string line;
+  for (std::size_t length = random.Below(40); line.size() < length;) {
+    if (repertoire == Repertoire::kMarkup && random.Percent(30)) {
+      line += kMarkup[random.Below(std::size(kMarkup))];
+    } else {
+      line += RandomCharacter(random, repertoire);
+    }
+  }
+  return line;
+}
+
+// Returns a text of up to 24 lines, some empty, ended by CR LF, by LF or by
+// both, with or without a line end at the very end, now and then with a NUL.
+std::u32string RandomText(Random& random, Repertoire repertoire) {
+  const std::size_t line_count = random.Below(25);
+  const std::size_t line_ends = random.Below(3);  // 0: CR LF, 1: LF, 2: both
+  std::u32string text;
+  for (std::size_t i = 0; i < line_count; ++i) {
+    if (!random.Percent(20)) text += RandomLine(random, repertoire);
+    if (i + 1 == line_count && random.Percent(50)) break;
+    const bool cr_lf = line_ends == 0 || (line_ends == 2 && random.Percent(50));
+    text += cr_lf ? U"\r\n" : U"\n";
+  }
+  if (random.Percent(10)) text.insert(random.Below(text.size() + 1), 1, U'\0');
+  // A leading U+FEFF would be taken for a byte-order mark.
+  if (!text.empty() && text[0] == 0xFEFF) text[0] = U'x';
+  return text;
+}
+
+// A text file and the text that it holds.
+struct Sample {
+  std::string bytes;
+  std::u32string text;
+};
+
+Sample AsUtf8(Random&, std::u32string text) { return {EncodeUtf8(text), text}; }
+
+Sample AsUtf8WithBom(Random&, std::u32string text) {
+  return {"\xEF\xBB\xBF" + EncodeUtf8(text), text};
+}
+
+Sample AsGb18030(Random&, std::u32string text) {
+  std::string bytes = ToGb18030(EncodeUtf8(text));
+  if (bytes.starts_with("\xEF\xBB\xBF")) {  // two characters that read as a byte-order mark
+    text.insert(0, 1, U'g');
+    bytes.insert(0, 1, 'g');
+  }
+  // A GB18030 text that happens to be valid UTF-8 is read as UTF-8.
+  if (auto as_utf8 = DecodeUtf8(std::string_view(bytes).substr(0, bytes.find('\0')))) {
+    return {bytes, *as_utf8};
+  }
+  return {bytes, text};
+}
+
+// UTF-16 with a byte-order mark. Now and then a lone surrogate or an odd last
+// byte goes in; the text then holds U+FFFD in its place.
+Sample AsUtf16(Random& random, const std::u32string& text, bool big_endian) {
+  Sample sample{big_endian ? "\xFE\xFF" : "\xFF\xFE", U""};
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit);
+    sample.bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  };
+  bool lone_before = false;  // keeps two lone surrogates from forming a pair
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    lone_before = !lone_before && random.Percent(3);
+    if (lone_before) {
+      put(random.Percent(50) ? random.Between(0xD800, 0xDBFF) : random.Between(0xDC00, 0xDFFF));
+      sample.text += U'\uFFFD';
+    }
+    if (i == text.size()) break;
+    const char32_t c = text[i];
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+    sample.text += c;
+  }
+  if (random.Percent(10)) {
+    sample.bytes += 'z';
+    sample.text += U'\uFFFD';
+  }
+  return sample;
+}
+
+Sample AsUtf16Le(Random& random, std::u32string text) { return AsUtf16(random, text, false); }
+Sample AsUtf16Be(Random& random, std::u32string text) { return AsUtf16(random, text, true); }
+
+struct Encoding {
+  const char* name;
+  Sample (*encode)(Random&, std::u32string);
+  Repertoire repertoire;
+};
+
+constexpr Encoding kEncodings[] = {
+    {"UTF-8", AsUtf8, Repertoire::kUnicode},
+    {"UTF-8 with byte-order mark", AsUtf8WithBom, Repertoire::kUnicode},
+    {"markup in UTF-8", AsUtf8, Repertoire::kMarkup},
+    {"GB18030", AsGb18030, Repertoire::kGb18030},
+    {"UTF-16 LE", AsUtf16Le, Repertoire::kUnicode},
+    {"UTF-16 BE", AsUtf16Be, Repertoire::kUnicode},
+};
+
+// Template names (UTF-8): plain, Chinese, markup, with a TAB, with a dot, empty.
+constexpr std::string_view kNames[] = {"notes", "笔记", "a&b<c>\"d'", "tab\there", "x.tar", ""};
+
+// Bytes with little structure: mostly high bytes, line ends, markup and a few
+// NULs, after no mark or a UTF-8 or UTF-16 byte-order mark.
+std::string RandomBytes(Random& random) {
+  static constexpr std::string_view kStarts[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  static constexpr std::string_view kPieces[] = {"\r\n", "\r", "\n",      "<",           "&",
+                                                 "\"",   "中", {"\0", 1}, "\xEF\xBF\xBE"};
+  std::string bytes(kStarts[random.Below(std::size(kStarts))]);
+  for (std::size_t length = random.Below(300); bytes.size() < length;) {
+    if (random.Percent(20)) {
+      bytes += kPieces[random.Below(std::size(kPieces))];
+    } else {
+      bytes +=
+          static_cast<char>(random.Percent(60) ? random.Between(0x80, 0xFF) : random.Below(0x80));
+    }
+  }
+  return bytes;
+}
+
+// A UTF-8 text with a few sequences that UTF-8 does not allow put in.
+std::string AlmostUtf8(Random& random) {
+  static constexpr std::string_view kInvalid[] = {
+      "\xED\xA0\x80",      // a surrogate
+      "\xC0\xAF",          // an overlong form
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xF5\x80\x80\x80",  // a lead byte that UTF-8 never uses
+      "\xE4\xB8",          // a character cut short
+      "\x80",              // a stray continuation byte
+      "\xFF"};
+  std::string bytes = EncodeUtf8(RandomText(random, Repertoire::kUnicode));
+  for (std::size_t i = 1 + random.Below(3); i > 0; --i) {
+    std::size_t at = random.Below(bytes.size() + 1);
+    while (at < bytes.size() && (bytes[at] & 0xC0) == 0x80) ++at;  // between characters
+    bytes.insert(at, kInvalid[random.Below(std::size(kInvalid))]);
+  }
+  return bytes;
+}
+
+class ConversionPropertyTest : public ::testing::Test {
+ protected:
+  ConversionPropertyTest() : input_dir_(temp_.path() / "in"), run_dir_(temp_.path() / "run") {
+    std::filesystem::create_directory(input_dir_);
+    std::filesystem::create_directory(run_dir_);
+    textops::SetRunDirectory(run_dir_.string());
+  }
+
+  // Converts `bytes` as the text file "<name>.txt". Checks the result, the
+  // message and that the run folder holds exactly the template files written
+  // so far and nothing else. Returns the template file read back, or nullopt
+  // when nothing was written.
+  std::optional<TemplateContent> Convert(const std::string& bytes, std::string_view name) {
+    const std::string file_name = std::string(name) + ".txt";
+    testing_support::WriteFile(input_dir_ / file_name, bytes);
+    std::string message = "unchanged";
+    const bool written =
+        conversion::ConvertTextFile(input_dir_.string() + "/" + ToGb18030(file_name), message);
+    const std::string output = std::string(name) + ".rux";
+    std::optional<TemplateContent> content;
+    if (written) {
+      EXPECT_EQ(message, ToGb18030("文件已保存：" + run_dir_.string() + "/" + output));
+      run_files_[output] = testing_support::ReadFile(run_dir_ / output);
+      std::string error;
+      content = testing_support::ReadTemplateFile(run_files_[output], error);
+      EXPECT_TRUE(content) << error;
+      if (content) {
+        EXPECT_EQ(content->template_title, name);
+        EXPECT_EQ(content->entry_title, name);
+      }
+    } else {
+      EXPECT_EQ(message, ToGb18030("该txt文件内容为空，或太少。"));
+    }
+    EXPECT_EQ(RunFolder(), run_files_);
+    return content;
+  }
+
+  // Every file in the run folder, by name.
+  std::map<std::string, std::string> RunFolder() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(run_dir_)) {
+      files[entry.path().filename().string()] = testing_support::ReadFile(entry.path());
+    }
+    return files;
+  }
+
+  testing_support::TempDir temp_;
+  std::filesystem::path input_dir_;
+  std::filesystem::path run_dir_;
+  std::map<std::string, std::string> run_files_;
+};
+
+TEST_F(ConversionPropertyTest, TemplatesReadBackAsTheLinesOfTheText) {
+  for (std::uint64_t e = 0; e < std::size(kEncodings); ++e) {
+    const Encoding& encoding = kEncodings[e];
+    for (std::uint64_t i = 0; i < kCasesPerEncoding; ++i) {
+      const std::uint64_t seed = e * 1000 + i;
+      SCOPED_TRACE(testing::Message() << encoding.name << ", seed " << seed);
+      Random random(seed);
+      const Sample sample = encoding.encode(random, RandomText(random, encoding.repertoire));
+      const std::vector<std::string> expected = ExpectedLines(sample.text);
+      const std::optional<TemplateContent> content =
+          Convert(sample.bytes, kNames[i % std::size(kNames)]);
+      EXPECT_EQ(content.has_value(), !expected.empty());
+      if (content) {
+        EXPECT_EQ(content->lines, expected);
+      }
+      if (HasFailure()) return;  // the first failing seed says enough
+    }
+  }
+}
+
+TEST_F(ConversionPropertyTest, AnyBytesGiveAWellFormedTemplateOrNone) {
+  for (std::uint64_t seed = 0; seed < kRandomByteCases; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Random random(seed + 100000);
+    Convert(seed % 2 == 0 ? RandomBytes(random) : AlmostUtf8(random),
+            kNames[seed % std::size(kNames)]);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
