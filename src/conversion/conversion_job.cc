@@ -15,26 +15,24 @@ constexpr std::string_view kUtf16LeByteOrderMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeByteOrderMark = "\xFE\xFF";
 // Bytes that AppendContentLine adds around each line.
 constexpr size_t kContentElementOverhead = 21;
+// What follows the last content element of every template document.
+constexpr std::string_view kDocumentEnd = "</entry>\r\n</template>";
 
-// Returns the content elements of every line of the file content `bytes`;
-// empty when it has no line.
-std::string ContentElements(std::string bytes) {
+// Returns the template document titled `title` for the lines of the file
+// content `bytes`; empty when it has no line. It is built in one buffer: the
+// document of an empty entry is cut where the content elements go, and they
+// are appended there, so the document is never copied whole.
+std::string TemplateDocument(std::string bytes, std::string_view title) {
   const std::string text = DecodeTextFile(std::move(bytes));
   const std::vector<std::string_view> lines = SplitLines(text);
-  std::string content;
-  content.reserve(text.size() + lines.size() * kContentElementOverhead);
-  for (std::string_view line : lines) AppendContentLine(content, line);
-  return content;
-}
-
-// Returns the Base64 text of the template document of `content`. Each
-// intermediate value is released as soon as the next one is built.
-std::string EncodedDocument(std::string content, std::string_view title) {
-  std::string entry = BuildEntry(title, content);
-  std::string().swap(content);
-  std::string document = BuildTemplateDocument(entry, title);
-  std::string().swap(entry);
-  return EncodeBase64(document);
+  if (lines.empty()) return std::string();
+  std::string document = BuildTemplateDocument(BuildEntry(title, ""), title);
+  document.resize(document.size() - kDocumentEnd.size());
+  document.reserve(document.size() + text.size() + lines.size() * kContentElementOverhead +
+                   kDocumentEnd.size());
+  for (std::string_view line : lines) AppendContentLine(document, line);
+  document.append(kDocumentEnd);
+  return document;
 }
 
 }  // namespace
@@ -51,7 +49,8 @@ std::string DecodeTextFile(std::string bytes) {
   if (std::string_view(text).starts_with(kUtf8ByteOrderMark)) {
     text.erase(0, kUtf8ByteOrderMark.size());
   }
-  return textops::IsValidUtf8(text) ? text : textops::TextToUtf8(text);
+  if (textops::IsValidUtf8(text)) return text;
+  return textops::TextToUtf8(text);
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -61,12 +60,13 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 bool ConvertTextFile(std::string_view path, std::string& message) {
   if (!textops::FileExists(path)) return false;
   const std::string name(textops::FileNameWithoutExtension(path));
-  std::string content = ContentElements(textops::ReadWholeFile(path));
-  if (content.empty()) {
+  // The document is released as soon as it is encoded.
+  const std::string encoded =
+      EncodeBase64(TemplateDocument(textops::ReadWholeFile(path), textops::TextToUtf8(name)));
+  if (encoded.empty()) {
     message = textops::Utf8ToText("该txt文件内容为空，或太少。");
     return false;
   }
-  const std::string encoded = EncodedDocument(std::move(content), textops::TextToUtf8(name));
   const std::string output = textops::RunDirectory() + "/" + name + ".rux";
   if (!textops::WriteWholeFile(output, {encoded})) {
     message = name + textops::Utf8ToText(".rux文件写入失败。");
