@@ -19,17 +19,18 @@ constexpr size_t kContentElementOverhead = 21;
 constexpr std::string_view kDocumentEnd = "</entry>\r\n</template>";
 
 // Returns the template document titled `title` for the lines of the file
-// content `bytes`; empty when it has no line. It is built in one buffer: the
-// document of an empty entry is cut where the content elements go, and they
-// are appended there, so the document is never copied whole.
+// content `bytes`; empty when it has no line. It is built in one buffer, with
+// room for its Base64 text: the document of an empty entry is cut where the
+// content elements go, and they are appended there.
 std::string TemplateDocument(std::string bytes, std::string_view title) {
   const std::string text = DecodeTextFile(std::move(bytes));
   const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.empty()) return std::string();
   std::string document = BuildTemplateDocument(BuildEntry(title, ""), title);
   document.resize(document.size() - kDocumentEnd.size());
-  document.reserve(document.size() + text.size() + lines.size() * kContentElementOverhead +
-                   kDocumentEnd.size());
+  const size_t size =
+      document.size() + text.size() + lines.size() * kContentElementOverhead + kDocumentEnd.size();
+  document.reserve((size + 2) / 3 * 4);
   for (std::string_view line : lines) AppendContentLine(document, line);
   document.append(kDocumentEnd);
   return document;
@@ -60,13 +61,12 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 bool ConvertTextFile(std::string_view path, std::string& message) {
   if (!textops::FileExists(path)) return false;
   const std::string name(textops::FileNameWithoutExtension(path));
-  // The document is released as soon as it is encoded.
-  const std::string encoded =
-      EncodeBase64(TemplateDocument(textops::ReadWholeFile(path), textops::TextToUtf8(name)));
+  std::string encoded = TemplateDocument(textops::ReadWholeFile(path), textops::TextToUtf8(name));
   if (encoded.empty()) {
     message = textops::Utf8ToText("该txt文件内容为空，或太少。");
     return false;
   }
+  EncodeBase64InPlace(encoded);
   const std::string output = textops::RunDirectory() + "/" + name + ".rux";
   if (!textops::WriteWholeFile(output, {encoded})) {
     message = name + textops::Utf8ToText(".rux文件写入失败。");

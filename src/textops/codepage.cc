@@ -4,6 +4,8 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace textops {
 namespace {
@@ -48,6 +50,53 @@ std::string Convert(std::string_view input, const char* from, const char* to, si
   return output;
 }
 
+// IsValidUtf8 runs a DFA over the bytes in the shift-based form: the entry of
+// a byte packs the next state of every state as a shift amount, so each byte
+// costs one load and one shift, with no branch. States are multiples of 6.
+enum Utf8State : uint64_t {
+  kAccept = 0,  // between characters
+  kReject = 6,
+  kNeed1 = 12,  // 1 continuation byte to go
+  kNeed2 = 18,
+  kNeed3 = 24,
+  kAfterE0 = 30,  // the next byte is A0..BF: no overlong forms
+  kAfterED = 36,  // 80..9F: no surrogates
+  kAfterF0 = 42,  // 90..BF: no overlong forms
+  kAfterF4 = 48,  // 80..8F: nothing above U+10FFFF
+};
+
+constexpr std::array<uint64_t, 256> MakeUtf8Transitions() {
+  std::array<uint64_t, 256> table{};
+  // Every state goes to kReject unless a rule below says otherwise.
+  for (uint64_t& entry : table) {
+    for (uint64_t state = kAccept; state <= kAfterF4; state += 6)
+      entry |= uint64_t{kReject} << state;
+  }
+  const auto rule = [&table](int first, int last, uint64_t from, uint64_t to) {
+    for (int byte = first; byte <= last; ++byte) {
+      table[byte] = (table[byte] & ~(uint64_t{63} << from)) | to << from;
+    }
+  };
+  rule(0x00, 0x7F, kAccept, kAccept);
+  rule(0xC2, 0xDF, kAccept, kNeed1);
+  rule(0xE0, 0xE0, kAccept, kAfterE0);
+  rule(0xE1, 0xEC, kAccept, kNeed2);
+  rule(0xED, 0xED, kAccept, kAfterED);
+  rule(0xEE, 0xEF, kAccept, kNeed2);
+  rule(0xF0, 0xF0, kAccept, kAfterF0);
+  rule(0xF1, 0xF3, kAccept, kNeed3);
+  rule(0xF4, 0xF4, kAccept, kAfterF4);
+  rule(0x80, 0xBF, kNeed1, kAccept);
+  rule(0x80, 0xBF, kNeed2, kNeed1);
+  rule(0x80, 0xBF, kNeed3, kNeed2);
+  rule(0xA0, 0xBF, kAfterE0, kNeed1);
+  rule(0x80, 0x9F, kAfterED, kNeed1);
+  rule(0x90, 0xBF, kAfterF0, kNeed2);
+  rule(0x80, 0x8F, kAfterF4, kNeed2);
+  return table;
+}
+constexpr std::array<uint64_t, 256> kUtf8Transitions = MakeUtf8Transitions();
+
 }  // namespace
 
 std::string TextToUtf8(std::string_view text) {
@@ -73,35 +122,11 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (*p >= 0xC2 && *p <= 0xDF) {
-      length = 2;
-    } else if (*p >= 0xE0 && *p <= 0xEF) {
-      length = 3;
-      if (*p == 0xE0) low = 0xA0;   // no overlong forms
-      if (*p == 0xED) high = 0x9F;  // no surrogates
-    } else if (*p >= 0xF0 && *p <= 0xF4) {
-      length = 4;
-      if (*p == 0xF0) low = 0x90;   // no overlong forms
-      if (*p == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high) return false;
-    for (size_t i = 2; i < length; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += length;
+  uint64_t state = kAccept;
+  for (const char byte : bytes) {
+    state = kUtf8Transitions[static_cast<unsigned char>(byte)] >> (state & 63);
   }
-  return true;
+  return (state & 63) == kAccept;
 }
 
 }  // namespace textops
