@@ -115,6 +115,16 @@ int CreateTemporaryFile(const std::string& folder, std::string& name) {
   return -1;
 }
 
+// Drops the cached pages of the file at `path`; its content stays as it is.
+// The file that replaces it then gets memory that was just in use, which on
+// virtual machines costs far less than fresh memory.
+void ReleaseCachedPages(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
 // Writes `parts` into a new temporary file in `folder`, flushes it to disk
 // and renames it to `target`. Removes the temporary file on any failure.
 bool ReplaceFile(const std::string& folder, const std::string& target,
@@ -176,6 +186,7 @@ bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_vie
     if (S_ISDIR(status.st_mode) || IsReadOnly(status) || access(target.c_str(), W_OK) != 0) {
       return false;
     }
+    if (S_ISREG(status.st_mode)) ReleaseCachedPages(target);
   } else if (errno != ENOENT) {
     return false;
   }
