@@ -79,7 +79,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
 void AppendContentLine(std::string& content, std::string_view line) {
   content.append("<content>");
   AppendEscaped(content, line, /*in_attribute=*/false);
-  content.append("</content>").append(kCrLf);
+  content.append("</content>\r\n");
 }
 
 std::string BuildEntry(std::string_view title, std::string_view content) {

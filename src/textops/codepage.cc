@@ -121,12 +121,29 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return Convert(bytes, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8", 2, kUtf8Replacement);
 }
 
+uint64_t NextUtf8State(uint64_t state, char byte) {
+  return kUtf8Transitions[static_cast<unsigned char>(byte)] >> (state & 63);
+}
+
 bool IsValidUtf8(std::string_view bytes) {
-  uint64_t state = kAccept;
-  for (const char byte : bytes) {
-    state = kUtf8Transitions[static_cast<unsigned char>(byte)] >> (state & 63);
+  // Two walks side by side, one from a character start near the middle, keep
+  // the processor busy while each waits for its previous state. A first half
+  // that ends inside a character ends outside kAccept.
+  size_t middle = bytes.size() / 2;
+  while (middle < bytes.size() && (static_cast<unsigned char>(bytes[middle]) & 0xC0) == 0x80) {
+    ++middle;
   }
-  return (state & 63) == kAccept;
+  const std::string_view first = bytes.substr(0, middle), second = bytes.substr(middle);
+  uint64_t first_state = kAccept, second_state = kAccept;
+  const size_t both = std::min(first.size(), second.size());
+  for (size_t i = 0; i < both; ++i) {
+    first_state = NextUtf8State(first_state, first[i]);
+    second_state = NextUtf8State(second_state, second[i]);
+  }
+  for (size_t i = both; i < first.size(); ++i) first_state = NextUtf8State(first_state, first[i]);
+  for (size_t i = both; i < second.size(); ++i)
+    second_state = NextUtf8State(second_state, second[i]);
+  return (first_state & 63) == kAccept && (second_state & 63) == kAccept;
 }
 
 }  // namespace textops
