@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n
   fonts-wqy-microhei)
 if [[ ${1:-run} == test ]]; then
-  packages+=(libbenchmark-dev xvfb xauth xdotool libexpat1-dev clang libclang-rt-14-dev time)
+  packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+    libexpat1-dev clang libclang-rt-14-dev time)
 fi
 
 missing=()

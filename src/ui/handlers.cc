@@ -1,0 +1,121 @@
+#include "ui/handlers.h"
+
+#include <string_view>
+
+#include "conversion/conversion_job.h"
+#include "textops/codepage.h"
+#include "textops/files.h"
+#include "textops/paths.h"
+#include "textops/text.h"
+#include "ui/caption_marquee.h"
+#include "ui/help_pages.h"
+
+namespace ui {
+namespace {
+
+constexpr int kWaitMilliseconds = 333;
+
+// A message of the program, written in UTF-8 here and held in the program's
+// code page.
+std::string Say(std::string_view utf8) { return textops::Utf8ToText(utf8); }
+
+constexpr std::string_view kErrorTitle = "错误";
+constexpr std::string_view kNoticeTitle = "提示";
+constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
+
+void Release(std::vector<std::string>& texts) {
+  for (std::string& text : texts) std::string().swap(text);
+  std::vector<std::string>().swap(texts);
+}
+
+}  // namespace
+
+ProgramState CreateProgramState() { return ProgramState{}; }
+
+void ReleaseProgramState(ProgramState& state) {
+  Release(state.help_pages);
+  Release(state.caption_characters);
+}
+
+bool IsAcceptableFile(const std::string& path) {
+  return textops::FileExists(path) &&
+         textops::CompareText(textops::FileExtension(path), ".txt") == 0;
+}
+
+void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
+  state.mode = -1;
+  state.marquee_position = 0;
+  state.help_page_index = 1;
+  toolkit.SetFileDialogKind(FileDialogKind::kOpenExistingFile);
+  toolkit.SetFileDialogFolder(textops::RunDirectory());
+  LoadHelpPages(state.help_pages);
+  LoadCaptionCharacters(state.caption_characters);
+}
+
+void SelectMode(ProgramState& state, Toolkit& toolkit) {
+  state.mode = toolkit.SelectedIndex();
+  toolkit.SetEnabled(Control::kModeList, false);
+  const int value = toolkit.ItemValue(state.mode);
+  toolkit.SetText(Control::kPathBox, "");
+  toolkit.SetEnabled(Control::kStartButton, false);
+  toolkit.SetText(Control::kPromptLabel,
+                  Say(value == 0 ? "请选择文件路径：" : "请选择文件夹路径："));
+  toolkit.WaitProcessingEvents(kWaitMilliseconds);
+  toolkit.SetEnabled(Control::kModeList, true);
+}
+
+void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
+  toolkit.SetEnabled(Control::kBrowseButton, false);
+  toolkit.SetText(Control::kNoticeLabel,
+                  Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
+  switch (state.mode) {
+    case 0:
+      if (!toolkit.RunFileDialog()) {
+        toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
+      } else {
+        const std::string path = toolkit.FileDialogFileName();
+        toolkit.SetText(Control::kPathBox, path);
+        if (IsAcceptableFile(path)) {
+          toolkit.SetEnabled(Control::kStartButton, true);
+        } else {
+          toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
+          toolkit.SetEnabled(Control::kStartButton, false);
+        }
+      }
+      break;
+    case 1:
+      toolkit.ShowMessageBox(Say("功能待开发。"), Say(kErrorTitle));
+      break;
+    default:  // -1: nothing picked yet
+      toolkit.ShowMessageBox(Say("请选择正确的操作类型。"), Say(kErrorTitle));
+      toolkit.SetFocus(Control::kModeList);
+      break;
+  }
+  toolkit.WaitProcessingEvents(kWaitMilliseconds);
+  toolkit.SetEnabled(Control::kBrowseButton, true);
+}
+
+void StartConversion(ProgramState& /*state*/, Toolkit& toolkit) {
+  toolkit.SetEnabled(Control::kStartButton, false);
+  std::string message;
+  const std::string path = toolkit.FileDialogFileName();
+  if (conversion::ConvertTextFile(path, message)) {
+    toolkit.SetText(Control::kNoticeLabel, message);
+    toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));
+  } else {
+    toolkit.ShowMessageBox(message, Say(kErrorTitle));
+  }
+}
+
+void ShowNextHelpPage(ProgramState& state, Toolkit& toolkit) {
+  if (state.help_pages.empty()) return;  // only before InitializeWindow
+  toolkit.SetText(Control::kHelpLabel, TurnHelpPage(state.help_pages, state.help_page_index));
+}
+
+void AdvanceMarquee(ProgramState& state, Toolkit& toolkit) {
+  if (auto caption = AdvanceCaption(state.caption_characters, state.marquee_position)) {
+    toolkit.SetCaption(*caption);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,67 @@
+// The program-wide values and the event handlers of the main window, the
+// help label and the timer. They work only
+// through the Toolkit and the conversion and textops libraries: no Qt here.
+#ifndef UI_HANDLERS_H_
+#define UI_HANDLERS_H_
+
+#include <string>
+#include <vector>
+
+#include "ui/toolkit.h"
+
+namespace ui {
+
+// The program-wide values of the user interface. The lines, the template name
+// and the content accumulator of a conversion live inside one run of
+// conversion::ConvertTextFile and are released when it returns.
+struct ProgramState {
+  int mode = -1;  // -1 until the first pick, then the picked item's index
+  std::vector<std::string> help_pages;
+  int help_page_index = 1;  // 1-based: the page that the next click shows
+  std::vector<std::string> caption_characters;
+  int marquee_position = 0;  // 0-based: the character that the next tick lowers
+};
+
+// Start-up: the state with its arrays empty.
+ProgramState CreateProgramState();
+// Shut-down: releases the help pages and then the caption characters, each
+// element first and then the array.
+void ReleaseProgramState(ProgramState& state);
+
+// The window has been created and is still hidden: gives the program-wide
+// values their start values, sets up the open-file dialog (open an existing
+// file, starting in the run directory), then loads the help pages and then
+// the caption characters. Changes no text and no state of any control.
+void InitializeWindow(ProgramState& state, Toolkit& toolkit);
+
+// An item of the mode list has been picked (also the one already selected):
+// takes the mode, empties the path box, disables Start, sets the prompt for
+// a file (item value 0) or a folder, and keeps the list disabled through a
+// wait of 333 ms that dispatches events.
+void SelectMode(ProgramState& state, Toolkit& toolkit);
+
+// The Browse button has been clicked: restores the notice label, then by the
+// mode runs the open-file dialog and enables Start for an acceptable file
+// (mode 0), or tells that the folder operation is to come (mode 1), or asks
+// for a mode and gives the mode list the focus (mode -1). Keeps the button
+// disabled through a wait of 333 ms that dispatches events.
+void BrowseForFile(ProgramState& state, Toolkit& toolkit);
+
+// The Start button has been clicked: disables it and converts the file that
+// the open-file dialog holds; tells the outcome in a message box and, on
+// success, in the notice label. Dispatches no events while converting.
+void StartConversion(ProgramState& state, Toolkit& toolkit);
+
+// The left mouse button has been released over the help label: shows the
+// next help page.
+void ShowNextHelpPage(ProgramState& state, Toolkit& toolkit);
+
+// The timer has ticked: moves the raised letter of the caption on by one.
+void AdvanceMarquee(ProgramState& state, Toolkit& toolkit);
+
+// True when `path` names an existing file whose extension is exactly ".txt".
+bool IsAcceptableFile(const std::string& path);
+
+}  // namespace ui
+
+#endif  // UI_HANDLERS_H_

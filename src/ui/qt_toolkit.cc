@@ -1,0 +1,379 @@
+#include "ui/qt_toolkit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+#include <QWindow>
+#include <algorithm>
+
+#include "textops/codepage.h"
+#include "ui/file_filter.h"
+
+namespace ui {
+namespace {
+
+// The CJK font installed with the program (Debian package fonts-wqy-microhei).
+constexpr auto kCjkFamily = u"WenQuanYi Micro Hei";
+
+QString FromUtf8(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QColor ToColour(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+enum class WhenDisabled { kKeep, kToo };
+
+// Sets `role` to `colour` while the widget is enabled, and while it is
+// disabled too when asked: the path box, disabled for the whole run, stays
+// black on white; other disabled controls keep the style's look.
+void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour,
+           WhenDisabled disabled = WhenDisabled::kKeep) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Active, role, colour);
+  palette.setColor(QPalette::Inactive, role, colour);
+  if (disabled == WhenDisabled::kToo) palette.setColor(QPalette::Disabled, role, colour);
+  widget->setPalette(palette);
+}
+
+QWidget* CreateControl(const ControlDefinition& row, const WindowDefinition& definition,
+                       QWidget* parent) {
+  QWidget* widget = nullptr;
+  const QColor text_colour = ToColour(row.text_colour);
+  switch (row.kind) {
+    case ControlKind::kDropDownList: {
+      auto* list = new QComboBox(parent);
+      list->setEditable(false);
+      for (const ListItem& item : definition.mode_items) {
+        list->addItem(FromUtf8(item.text), item.value);
+      }
+      list->setCurrentIndex(-1);  // addItem selected the first one
+      // The opened list reaches at most drop_down_height below the top of
+      // the control; with two items Qt makes it shorter, as Windows does.
+      list->setMaxVisibleItems(std::max(1, (definition.drop_down_height - row.height) /
+                                               std::max(1, list->fontMetrics().height())));
+      for (auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+        Paint(list, role, text_colour);
+      }
+      for (auto role : {QPalette::Base, QPalette::Button}) {
+        Paint(list, role, ToColour(row.background));
+      }
+      widget = list;
+      break;
+    }
+    case ControlKind::kTransparentLabel: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAutoFillBackground(false);
+      label->setWordWrap(row.word_wrap);
+      label->setAlignment(row.word_wrap ? Qt::AlignLeft | Qt::AlignTop
+                                        : Qt::AlignLeft | Qt::AlignVCenter);
+      label->setText(FromUtf8(row.text));
+      Paint(label, QPalette::WindowText, text_colour, WhenDisabled::kToo);
+      widget = label;
+      break;
+    }
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(FromUtf8(row.text), parent);
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      widget = button;
+      break;
+    }
+    case ControlKind::kEditBox: {
+      auto* edit = new QLineEdit(parent);
+      edit->setReadOnly(true);
+      edit->setFrame(true);
+      edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      edit->setText(FromUtf8(row.text));
+      Paint(edit, QPalette::Text, text_colour, WhenDisabled::kToo);
+      Paint(edit, QPalette::Base, ToColour(row.background), WhenDisabled::kToo);
+      widget = edit;
+      break;
+    }
+  }
+  widget->setObjectName(FromUtf8(row.name));
+  widget->setGeometry(row.left, row.top, row.width, row.height);
+  widget->setEnabled(row.enabled);
+  return widget;
+}
+
+}  // namespace
+
+// The main window: reports its closing and the frame it got.
+class QtToolkit::MainWindow final : public QWidget {
+ public:
+  explicit MainWindow(QtToolkit& toolkit) : toolkit_(toolkit) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) toolkit_.OnClosed();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    toolkit_.FitToFrame();
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    toolkit_.FitToFrame();
+  }
+
+ private:
+  QtToolkit& toolkit_;
+};
+
+// Raises the help label's event when the left button is released over it.
+class QtToolkit::HelpLabelFilter final : public QObject {
+ public:
+  HelpLabelFilter(QtToolkit& toolkit, QObject* parent) : QObject(parent), toolkit_(toolkit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      auto* label = static_cast<QWidget*>(watched);
+      if (mouse->button() == Qt::LeftButton &&
+          label->rect().contains(mouse->position().toPoint()) && toolkit_.events_.help_released) {
+        toolkit_.events_.help_released();
+      }
+    }
+    return false;
+  }
+
+ private:
+  QtToolkit& toolkit_;
+};
+
+QString ToQString(std::string_view text) { return FromUtf8(textops::TextToUtf8(text)); }
+
+std::string FromQString(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return textops::Utf8ToText(std::string_view(utf8.constData(), utf8.size()));
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 64}) {
+    const QString path = QStringLiteral(":/icons/tabulon-forge-%1.png").arg(size);
+    if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
+  }
+  return icon;
+}
+
+void SetUpApplication(QApplication& application) {
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
+  auto* translator = new QTranslator(&application);
+  if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  }
+  const QString cjk_family = QString::fromUtf16(kCjkFamily);
+  if (QFontDatabase::families().contains(cjk_family)) {
+    QFont font = QApplication::font();
+    font.setFamilies({cjk_family});
+    QApplication::setFont(font);
+  }
+  QApplication::setWindowIcon(ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("tabulon-forge"));
+}
+
+QtToolkit::QtToolkit() = default;
+
+QtToolkit::~QtToolkit() = default;
+
+QWidget* QtToolkit::window() const { return window_.get(); }
+
+QWidget* QtToolkit::Widget(Control control) const { return controls_[static_cast<int>(control)]; }
+
+void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvents events) {
+  definition_ = &definition;
+  events_ = std::move(events);
+  window_ = std::make_unique<MainWindow>(*this);
+  window_->setObjectName(FromUtf8(definition.name));
+  // A caption, a system menu and a close button; no minimize, no maximize.
+  window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  window_->setWindowTitle(FromUtf8(definition.caption));
+  window_->setWindowIcon(ProgramIcon());
+  window_->setFixedSize(definition.width, definition.height);
+
+  for (const ControlDefinition& row : definition.controls) {
+    controls_[static_cast<int>(row.control)] = CreateControl(row, definition, window_.get());
+  }
+  mode_list_ = static_cast<QComboBox*>(Widget(Control::kModeList));
+  QObject::connect(mode_list_, &QComboBox::activated, window_.get(), [this](int) {
+    if (events_.item_picked) events_.item_picked();
+  });
+  QObject::connect(static_cast<QAbstractButton*>(Widget(Control::kBrowseButton)),
+                   &QAbstractButton::clicked, window_.get(), [this] {
+                     if (events_.browse_clicked) events_.browse_clicked();
+                   });
+  QObject::connect(static_cast<QAbstractButton*>(Widget(Control::kStartButton)),
+                   &QAbstractButton::clicked, window_.get(), [this] {
+                     if (events_.start_clicked) events_.start_clicked();
+                   });
+  QWidget* help_label = Widget(Control::kHelpLabel);
+  help_label->installEventFilter(new HelpLabelFilter(*this, help_label));
+  // Tab moves the focus among the mode list and the two buttons only.
+  for (Control control :
+       {Control::kPromptLabel, Control::kPathBox, Control::kNoticeLabel, Control::kHelpLabel}) {
+    Widget(control)->setFocusPolicy(Qt::NoFocus);
+  }
+  QWidget::setTabOrder(mode_list_, Widget(Control::kBrowseButton));
+  QWidget::setTabOrder(Widget(Control::kBrowseButton), Widget(Control::kStartButton));
+
+  timer_ = new QTimer(window_.get());
+  timer_->setObjectName(FromUtf8(definition.timer_name));
+  timer_->setTimerType(Qt::PreciseTimer);
+  timer_->setInterval(definition.timer_period_ms);
+  QObject::connect(timer_, &QTimer::timeout, window_.get(), [this] {
+    if (events_.timer_ticked) events_.timer_ticked();
+  });
+  timer_->start();
+}
+
+void QtToolkit::FitToFrame() {
+  if (!window_ || !definition_ || closed_) return;
+  QWindow* handle = window_->windowHandle();
+  if (!handle || !window_->isVisible()) return;
+  // The controls must stay whole, whatever frame the window manager draws.
+  QSize needed(0, 0);
+  for (const ControlDefinition& row : definition_->controls) {
+    needed = needed.expandedTo(QSize(row.left + row.width, row.top + row.height));
+  }
+  const QMargins frame = handle->frameMargins();
+  const QSize client = QSize(definition_->width - frame.left() - frame.right(),
+                             definition_->height - frame.top() - frame.bottom())
+                           .expandedTo(needed);
+  if (client == window_->size()) return;
+  window_->setFixedSize(client);
+  const QRect screen = window_->screen()->geometry();
+  window_->move(screen.x() + (screen.width() - definition_->width) / 2,
+                screen.y() + (screen.height() - definition_->height) / 2);
+}
+
+void QtToolkit::ShowMainWindow() {
+  const QRect screen = window_->screen()->geometry();
+  window_->move(screen.x() + (screen.width() - definition_->width) / 2,
+                screen.y() + (screen.height() - definition_->height) / 2);
+  window_->show();
+}
+
+int QtToolkit::RunEventLoop() {
+  if (closed_) return 0;
+  return QApplication::exec();
+}
+
+void QtToolkit::OnClosed() {
+  closed_ = true;
+  timer_->stop();  // closing destroys the timer in the window definition
+}
+
+void QtToolkit::SetText(Control control, std::string_view text) {
+  QWidget* widget = Widget(control);
+  const QString qt_text = ToQString(text);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(qt_text);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(qt_text);
+    edit->setCursorPosition(0);  // show the start of a long path
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(qt_text);
+  }
+}
+
+void QtToolkit::SetCaption(std::string_view text) { window_->setWindowTitle(ToQString(text)); }
+
+void QtToolkit::SetEnabled(Control control, bool enabled) { Widget(control)->setEnabled(enabled); }
+
+void QtToolkit::SetFocus(Control control) { Widget(control)->setFocus(Qt::OtherFocusReason); }
+
+int QtToolkit::SelectedIndex() { return mode_list_->currentIndex(); }
+
+int QtToolkit::ItemValue(int index) {
+  if (index < 0 || index >= mode_list_->count()) return -1;
+  return mode_list_->itemData(index).toInt();
+}
+
+void QtToolkit::SetFileDialogKind(FileDialogKind kind) { dialog_kind_ = kind; }
+
+void QtToolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_ = ToQString(folder); }
+
+bool QtToolkit::RunFileDialog() {
+  if (closed_) return false;
+  QFileDialog dialog(window_.get());
+  dialog.setObjectName(FromUtf8(definition_->dialog_name));
+  // Qt's own dialog, so that it looks and behaves the same on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The path as the user chose it, also when it names a symbolic link.
+  dialog.setOption(QFileDialog::DontResolveSymlinks);
+  switch (dialog_kind_) {
+    case FileDialogKind::kOpenExistingFile:
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      break;
+  }
+  QStringList filters;
+  for (const std::string& filter : NameFilters(definition_->dialog_filter)) {
+    filters.append(FromUtf8(filter));
+  }
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
+  dialog.setDirectory(dialog_folder_);
+  if (!dialog_file_name_.empty()) dialog.selectFile(ToQString(dialog_file_name_));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  dialog_file_name_ = FromQString(chosen.first());
+  return true;
+}
+
+std::string QtToolkit::FileDialogFileName() { return dialog_file_name_; }
+
+void QtToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
+  if (closed_) return;  // the window is gone, and nobody to tell
+  QMessageBox box(window_.get());
+  box.setIcon(QMessageBox::NoIcon);
+  box.setWindowTitle(ToQString(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQString(text));
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  ok->setIcon(QIcon());
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+void QtToolkit::WaitProcessingEvents(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  // Wakes the dispatcher when the time is up, so the wait does not sleep
+  // past it; the events of the window are dispatched meanwhile.
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
+  while (!clock.hasExpired(milliseconds)) {
+    wake.start(static_cast<int>(milliseconds + 1 - clock.elapsed()));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,89 @@
+// The Qt 6 Widgets backend of the toolkit: the only code of the program that
+// includes Qt widgets. Texts cross to Qt through the code-page layer.
+#ifndef UI_QT_TOOLKIT_H_
+#define UI_QT_TOOLKIT_H_
+
+#include <QString>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/toolkit.h"
+
+class QApplication;
+class QComboBox;
+class QIcon;
+class QTimer;
+class QWidget;
+
+namespace ui {
+
+// Sets up a QApplication for the program: Qt's own texts in Chinese (zh_CN,
+// whatever the system locale), Chinese number and date formats, a CJK font
+// as the default interface font when one is installed, the program's icon
+// and names. Call once, after the QApplication exists.
+void SetUpApplication(QApplication& application);
+
+// The program's icon in 16, 24, 32 and 64 pixels, from the resources
+// compiled into the executable; the null icon when they are missing.
+QIcon ProgramIcon();
+
+// A text in the program's code page as a QString, and back.
+QString ToQString(std::string_view text);
+std::string FromQString(const QString& text);
+
+class QtToolkit final : public Toolkit {
+ public:
+  QtToolkit();
+  ~QtToolkit() override;
+  QtToolkit(const QtToolkit&) = delete;
+  QtToolkit& operator=(const QtToolkit&) = delete;
+
+  void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) override;
+  void ShowMainWindow() override;
+  int RunEventLoop() override;
+  void SetText(Control control, std::string_view text) override;
+  void SetCaption(std::string_view text) override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetFocus(Control control) override;
+  int SelectedIndex() override;
+  int ItemValue(int index) override;
+  void SetFileDialogKind(FileDialogKind kind) override;
+  void SetFileDialogFolder(std::string_view folder) override;
+  bool RunFileDialog() override;
+  std::string FileDialogFileName() override;
+  void ShowMessageBox(std::string_view text, std::string_view title) override;
+  void WaitProcessingEvents(int milliseconds) override;
+
+  // The main window; null before CreateMainWindow. For tests and start-up.
+  QWidget* window() const;
+  // True once the user has closed the window.
+  bool closed() const { return closed_; }
+
+ private:
+  class MainWindow;
+  class HelpLabelFilter;
+
+  void OnClosed();
+  // Gives the window the client size that makes its outer size, with the
+  // frame that the window manager drew, that of the definition, as nearly as
+  // the controls allow; centres it again when the size changed.
+  void FitToFrame();
+  QWidget* Widget(Control control) const;
+
+  const WindowDefinition* definition_ = nullptr;
+  WindowEvents events_;
+  std::unique_ptr<MainWindow> window_;
+  std::array<QWidget*, kControlCount> controls_{};
+  QComboBox* mode_list_ = nullptr;
+  QTimer* timer_ = nullptr;
+  FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
+  QString dialog_folder_;
+  std::string dialog_file_name_;  // in the program's code page
+  bool closed_ = false;
+};
+
+}  // namespace ui
+
+#endif  // UI_QT_TOOLKIT_H_

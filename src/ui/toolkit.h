@@ -1,0 +1,83 @@
+// The window toolkit as the handlers see it: exactly the operations that the
+// main window needs. The Qt backend (qt_toolkit.h)
+// implements it for the program; a scripted fake implements it for tests.
+//
+// Every text that crosses this interface is a text in the program's code page
+// (textops/text.h); a backend converts at its own boundary.
+#ifndef UI_TOOLKIT_H_
+#define UI_TOOLKIT_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/window_definition.h"
+
+namespace ui {
+
+// The events of the window definition, bound to the handlers. A backend runs
+// them on the user-interface thread, one at a time or nested inside a wait.
+struct WindowEvents {
+  std::function<void()> item_picked;  // 组合框1: an item picked, also the one already selected
+  std::function<void()> browse_clicked;  // 按钮1 clicked
+  std::function<void()> start_clicked;   // 按钮2 clicked
+  std::function<void()> help_released;   // 透明标签3: left mouse button released over it
+  std::function<void()> timer_ticked;    // 时钟1: one period has passed
+};
+
+// The kinds of the open-file dialog. The program uses only one.
+enum class FileDialogKind { kOpenExistingFile };
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // Creates the main window hidden, with the controls, texts and states of
+  // `definition`, and binds `events`. The timer starts counting, but no event
+  // is handled before RunEventLoop. Called once.
+  virtual void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) = 0;
+  // Shows the window created by CreateMainWindow.
+  virtual void ShowMainWindow() = 0;
+  // Dispatches events until the window has been closed; returns the exit
+  // status for the program (0 after a normal close).
+  virtual int RunEventLoop() = 0;
+
+  // Sets the text of a label or of the path box.
+  virtual void SetText(Control control, std::string_view text) = 0;
+  // Sets the caption of the main window.
+  virtual void SetCaption(std::string_view text) = 0;
+  virtual void SetEnabled(Control control, bool enabled) = 0;
+  // Gives `control` the keyboard focus.
+  virtual void SetFocus(Control control) = 0;
+
+  // Mode list: the index of the selected item, -1 when none is selected.
+  virtual int SelectedIndex() = 0;
+  // Mode list: the value of the item at `index`; -1 for an index outside the
+  // items.
+  virtual int ItemValue(int index) = 0;
+
+  // Open-file dialog: its kind and its initial folder.
+  virtual void SetFileDialogKind(FileDialogKind kind) = 0;
+  virtual void SetFileDialogFolder(std::string_view folder) = 0;
+  // Runs the open-file dialog modally. OK gives true, and FileDialogFileName
+  // then gives the chosen full path; cancel gives false and leaves the held
+  // file name as it was.
+  virtual bool RunFileDialog() = 0;
+  // The full path of the last file chosen with OK; empty before the first.
+  virtual std::string FileDialogFileName() = 0;
+
+  // Shows `text` under `title` in a message box with one OK button and no
+  // icon, owned by the main window and modal to it; returns once it has been
+  // closed.
+  virtual void ShowMessageBox(std::string_view text, std::string_view title) = 0;
+
+  // Returns once a little more than `milliseconds` have passed since the
+  // call, dispatching pending events all the while, so that other handlers
+  // can run inside the wait. Does not return early, not even when the window
+  // is closed meanwhile.
+  virtual void WaitProcessingEvents(int milliseconds) = 0;
+};
+
+}  // namespace ui
+
+#endif  // UI_TOOLKIT_H_

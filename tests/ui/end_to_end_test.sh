@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program, driven like a user with xdotool on an
+# X display (ctest runs it under `xvfb-run -a`), with openbox as the window
+# manager when it is installed:
+# pick "单文件", Browse to a file whose name is Chinese, Start, confirm the
+# box, check the .rux bytes, close the window.
+#   end_to_end_test.sh PATH/TO/tabulon-forge [PATH/TO/screen_grab FAILURE.png]
+# With the last two, a failure leaves a picture of the screen.
+set -euo pipefail
+program=$1
+screen_grab=${2:-}
+failure_picture=${3:-}
+[[ -n ${DISPLAY:-} ]] || { echo "no DISPLAY: run me under xvfb-run -a" >&2; exit 2; }
+unset QT_QPA_PLATFORM  # ctest may set offscreen for the other tests
+export LC_ALL=C.UTF-8  # bash and xdotool read the Chinese characters as such
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n $screen_grab && -n $failure_picture ]]; then
+    "$screen_grab" "$failure_picture" 2>/dev/null && echo "the screen: $failure_picture" >&2
+  fi
+  echo "--- the program's output:" >&2
+  cat "$work/program.log" >&2 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The visible window whose name is exactly $1.
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+has_window_named() { [[ -n $(window_named "$1") ]]; }
+no_window_named() { [[ -z $(window_named "$1") ]]; }
+# How many visible windows the program has: the main window, and its list
+# while that is open.
+program_windows() { xdotool search --onlyvisible --class tabulon-forge | wc -l; }
+
+# Sets x, y, width, height to the window's client area on the screen.
+geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/Width:/ {print $2}' <<<"$info")
+  height=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+# Clicks at ($2, $3) in the client area of window $1.
+click_in() {
+  geometry "$1"
+  xdotool mousemove "$((x + $2))" "$((y + $3))" click 1
+}
+
+# Types $1. xdotool maps a character that the keyboard lacks onto a spare
+# key just for its key press and maps it back at once, which races with the
+# program reading the new mapping: so first give each such character a spare
+# key of its own, for good.
+type_text() {
+  local text=$1 spare character code
+  mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" {print $2}')
+  local -A bound=()
+  local i=0
+  while IFS= read -r -n1 character; do
+    [[ -z $character || $character == [[:ascii:]] || -n ${bound[$character]:-} ]] && continue
+    ((i < ${#spare[@]})) || fail "no spare key for $character"
+    printf -v code 'U%04X' "'$character"
+    xmodmap -e "keycode ${spare[i]} = $code $code"
+    bound[$character]=${spare[i]}
+    ((++i))
+  done < <(printf '%s' "$text")
+  sleep 0.3  # the program reads the new mapping
+  xdotool type --delay 30 -- "$text"
+}
+
+# A key held down for long on a busy machine must not repeat.
+xset r off
+
+# The program runs from a folder of its own: that is its run directory,
+# where the .rux file appears.
+cp "$program" "$work/tabulon-forge"
+mkdir "$work/输入"
+printf 'one\r\ntwo' >"$work/输入/笔记 一.txt"
+
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+  wait_for 100 window_manager_up || fail "openbox did not start"
+  window_manager=yes
+fi
+
+(cd / && exec "$work/tabulon-forge") >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+wait_for 150 xdotool search --onlyvisible --class tabulon-forge || fail "no window"
+main=$(xdotool search --onlyvisible --class tabulon-forge | head -1)
+
+# The window definition: outer size 360 x 240 with the frame, centred.
+geometry "$main"
+read -r frame_left frame_right frame_top frame_bottom < <(
+  xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,) || true
+frame_left=${frame_left:-0} frame_right=${frame_right:-0}
+frame_top=${frame_top:-0} frame_bottom=${frame_bottom:-0}
+outer_width=$((width + frame_left + frame_right))
+outer_height=$((height + frame_top + frame_bottom))
+echo "client ${width}x${height} at $x,$y; frame $frame_left,$frame_right,$frame_top,$frame_bottom"
+[[ $outer_width == 360 && $outer_height == 240 ]] ||
+  fail "outer size ${outer_width}x${outer_height}, not 360x240"
+read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ {split($2, s, "x"); print s[1], s[2]}')
+[[ $((x - frame_left)) == $(((screen_width - 360) / 2)) &&
+  $((y - frame_top)) == $(((screen_height - 240) / 2)) ]] || fail "not centred"
+
+# The caption moves.
+first_caption=$(xdotool getwindowname "$main")
+caption_moved() { [[ $(xdotool getwindowname "$main") != "$first_caption" ]]; }
+wait_for 20 caption_moved || fail "the caption stands still"
+
+# Pick "单文件": open the list, then click its first item.
+click_in "$main" 36 14
+list_open() { (($(program_windows) > 1)); }
+wait_for 50 list_open || fail "the mode list did not open"
+popup=$(xdotool search --onlyvisible --class tabulon-forge | grep -vx "$main" | head -1)
+sleep 0.6  # the list ignores a release that comes as soon as it opened
+geometry "$popup"
+click_in "$popup" $((width / 2)) $((height / 4))
+wait_for 50 eval '! list_open' || fail "the mode list did not close"
+sleep 0.5  # SelectMode's wait
+
+# Browse: the dialog opens with Qt's Chinese texts; type the path, OK.
+click_in "$main" $((230 + 28)) $((4 + 10))
+wait_for 100 has_window_named "打开" || fail "no open-file dialog named 打开"
+dialog=$(window_named "打开")
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+# Typing can still go wrong on a machine under load: then type it again.
+for attempt in 1 2 3; do
+  xdotool key ctrl+a
+  type_text "$work/输入/笔记 一.txt"
+  sleep 0.3
+  xdotool key Return
+  wait_for 20 no_window_named "打开" && break
+  xdotool key Return  # the first one may have gone to the completer's list
+  wait_for 20 no_window_named "打开" && break
+  echo "the dialog did not take the file; typing it again" >&2
+done
+no_window_named "打开" || fail "the dialog did not take the file"
+wait_for 50 no_window_named "错误" || true
+has_window_named "错误" && fail "the chosen file was refused"
+sleep 0.5  # BrowseForFile's wait
+
+# Start: the success box, confirmed with Return.
+click_in "$main" $((294 + 28)) $((4 + 10))
+wait_for 100 has_window_named "提示" || fail "no box titled 提示"
+box=$(window_named "提示")
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+wait_for 50 no_window_named "提示" || fail "the box did not close"
+
+# The .rux file: the Base64 of the template document, byte for byte.
+expected=$(printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="笔记 一">\r\n<entry title="笔记 一">\r\n<content>one</content>\r\n<content>two</content>\r\n</entry>\r\n</template>' | base64 -w0)
+[[ -f "$work/笔记 一.rux" ]] || fail "no 笔记 一.rux in the run directory"
+[[ $(cat "$work/笔记 一.rux") == "$expected" ]] || fail ".rux bytes differ"
+[[ $(wc -c <"$work/笔记 一.rux") == "${#expected}" ]] || fail ".rux has extra bytes"
+
+# Close the window; the program ends cleanly.
+if [[ -n ${window_manager:-} ]]; then
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  xdotool key alt+F4
+  wait_for 100 eval '! kill -0 "$program_pid"' || fail "the program did not end on close"
+  wait "$program_pid" || fail "the program ended with status $?"
+fi
+if grep -E 'ERROR|runtime error|Sanitizer' "$work/program.log"; then fail "sanitizer report"; fi
+echo "end-to-end: passed"

@@ -1,0 +1,175 @@
+#include "fake_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "textops/codepage.h"
+
+namespace ui {
+
+void FakeToolkit::AnswerFileDialog(std::optional<std::string> path) {
+  dialog_answers_.push_back(std::move(path));
+}
+
+void FakeToolkit::DuringNextWait(std::vector<UserEvent> events) {
+  wait_events_.push_back(std::move(events));
+}
+
+void FakeToolkit::ScriptEventLoop(std::vector<UserEvent> events) {
+  loop_events_ = std::move(events);
+}
+
+void FakeToolkit::Run(const std::function<void()>& handler) {
+  ASSERT_TRUE(handler) << "an event without a handler";
+  ++depth_;
+  handler();
+  --depth_;
+}
+
+void FakeToolkit::Deliver(const UserEvent& event) {
+  ASSERT_NE(definition_, nullptr) << "an event before the window exists";
+  if (event.kind == UserEvent::Kind::kTick) {
+    if (!closed_) Run(events_.timer_ticked);  // closing stops the timer
+    return;
+  }
+  if (closed_) return;
+  switch (event.kind) {
+    case UserEvent::Kind::kPick:
+      if (!enabled_[static_cast<int>(Control::kModeList)]) return;
+      ASSERT_GE(event.index, 0);
+      ASSERT_LT(event.index, static_cast<int>(definition_->mode_items.size()));
+      selected_index_ = event.index;  // the pick takes effect first
+      Run(events_.item_picked);
+      return;
+    case UserEvent::Kind::kClickBrowse:
+      if (enabled_[static_cast<int>(Control::kBrowseButton)]) Run(events_.browse_clicked);
+      return;
+    case UserEvent::Kind::kClickStart:
+      if (enabled_[static_cast<int>(Control::kStartButton)]) Run(events_.start_clicked);
+      return;
+    case UserEvent::Kind::kReleaseHelp:
+      Run(events_.help_released);
+      return;
+    case UserEvent::Kind::kClose:
+      closed_ = true;
+      Log("closed");
+      return;
+    case UserEvent::Kind::kTick:
+      return;
+  }
+}
+
+std::string FakeToolkit::Text(Control control) const {
+  return textops::TextToUtf8(RawText(control));
+}
+
+const std::string& FakeToolkit::RawText(Control control) const {
+  return texts_[static_cast<int>(control)];
+}
+
+std::string FakeToolkit::Caption() const { return textops::TextToUtf8(caption_); }
+
+bool FakeToolkit::Enabled(Control control) const { return enabled_[static_cast<int>(control)]; }
+
+std::string FakeToolkit::Name(Control control) const {
+  return std::string(DefinitionOf(*definition_, control).name);
+}
+
+void FakeToolkit::Log(std::string line) { log_.push_back(std::move(line)); }
+
+void FakeToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvents events) {
+  ASSERT_EQ(definition_, nullptr) << "the window is created once";
+  definition_ = &definition;
+  events_ = std::move(events);
+  for (const ControlDefinition& row : definition.controls) {
+    texts_[static_cast<int>(row.control)] = textops::Utf8ToText(row.text);
+    enabled_[static_cast<int>(row.control)] = row.enabled;
+  }
+  caption_ = textops::Utf8ToText(definition.caption);
+}
+
+void FakeToolkit::ShowMainWindow() {
+  shown_ = true;
+  Log("shown");
+}
+
+int FakeToolkit::RunEventLoop() {
+  for (const UserEvent& event : loop_events_) {
+    if (closed_) break;
+    Deliver(event);
+  }
+  if (!closed_) Deliver(UserEvent::Close());
+  return 0;
+}
+
+void FakeToolkit::SetText(Control control, std::string_view text) {
+  texts_[static_cast<int>(control)] = std::string(text);
+  Log("text " + Name(control) + " = " + textops::TextToUtf8(text));
+}
+
+void FakeToolkit::SetCaption(std::string_view text) {
+  caption_ = std::string(text);
+  Log("caption " + textops::TextToUtf8(text));
+}
+
+void FakeToolkit::SetEnabled(Control control, bool enabled) {
+  enabled_[static_cast<int>(control)] = enabled;
+  Log((enabled ? "enable " : "disable ") + Name(control));
+}
+
+void FakeToolkit::SetFocus(Control control) {
+  focus_ = control;
+  Log("focus " + Name(control));
+}
+
+int FakeToolkit::SelectedIndex() { return selected_index_; }
+
+int FakeToolkit::ItemValue(int index) {
+  if (index < 0 || index >= static_cast<int>(definition_->mode_items.size())) return -1;
+  return definition_->mode_items[index].value;
+}
+
+void FakeToolkit::SetFileDialogKind(FileDialogKind kind) {
+  dialog_kind_ = kind;
+  Log("dialog kind open-existing");
+}
+
+void FakeToolkit::SetFileDialogFolder(std::string_view folder) {
+  dialog_folder_ = std::string(folder);
+  Log("dialog folder " + textops::TextToUtf8(folder));
+}
+
+bool FakeToolkit::RunFileDialog() {
+  ++dialog_runs_;
+  EXPECT_FALSE(dialog_answers_.empty()) << "the dialog opened with no answer scripted";
+  if (dialog_answers_.empty()) return false;
+  std::optional<std::string> answer = std::move(dialog_answers_.front());
+  dialog_answers_.pop_front();
+  if (!answer) {
+    Log("dialog cancel");
+    return false;
+  }
+  dialog_file_name_ = *answer;
+  Log("dialog ok " + textops::TextToUtf8(*answer));
+  return true;
+}
+
+std::string FakeToolkit::FileDialogFileName() { return dialog_file_name_; }
+
+void FakeToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
+  message_boxes_.push_back({textops::TextToUtf8(title), textops::TextToUtf8(text)});
+  Log("box " + message_boxes_.back().title + ": " + message_boxes_.back().text);
+}
+
+void FakeToolkit::WaitProcessingEvents(int milliseconds) {
+  Log("wait " + std::to_string(milliseconds) + " begin");
+  if (!wait_events_.empty()) {
+    const std::vector<UserEvent> events = std::move(wait_events_.front());
+    wait_events_.pop_front();
+    for (const UserEvent& event : events) Deliver(event);
+  }
+  Log("wait " + std::to_string(milliseconds) + " end");
+}
+
+}  // namespace ui

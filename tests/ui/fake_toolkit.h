@@ -1,0 +1,123 @@
+// A scripted stand-in for the window toolkit, for handler tests. It keeps the
+// state of every control as a real window would, replays the user's events
+// (also those that arrive during a wait) and the open-file dialog's answers,
+// and records what the handlers set and showed.
+#ifndef TESTS_UI_FAKE_TOOLKIT_H_
+#define TESTS_UI_FAKE_TOOLKIT_H_
+
+#include <array>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit.h"
+
+namespace ui {
+
+// One thing the user does.
+struct UserEvent {
+  enum class Kind { kPick, kClickBrowse, kClickStart, kReleaseHelp, kTick, kClose };
+  Kind kind;
+  int index = -1;  // kPick: the item picked
+
+  static UserEvent Pick(int index) { return {Kind::kPick, index}; }
+  static UserEvent ClickBrowse() { return {Kind::kClickBrowse}; }
+  static UserEvent ClickStart() { return {Kind::kClickStart}; }
+  static UserEvent ReleaseHelp() { return {Kind::kReleaseHelp}; }
+  static UserEvent Tick() { return {Kind::kTick}; }
+  static UserEvent Close() { return {Kind::kClose}; }
+};
+
+struct MessageBoxShown {
+  std::string title;  // UTF-8
+  std::string text;   // UTF-8
+};
+
+class FakeToolkit final : public Toolkit {
+ public:
+  // --- Script ---
+  // The next run of the open-file dialog answers OK with `path` (a text in
+  // the program's code page), or cancel for nullopt.
+  void AnswerFileDialog(std::optional<std::string> path);
+  // The user events that arrive during the next call of
+  // WaitProcessingEvents that has no events yet; each call takes one list.
+  void DuringNextWait(std::vector<UserEvent> events);
+  // The user events that the event loop dispatches, in order, before the
+  // user closes the window.
+  void ScriptEventLoop(std::vector<UserEvent> events);
+  // Delivers `event` now, as the window would: a click reaches only an
+  // enabled control, and nothing but the timer while the window is closed.
+  void Deliver(const UserEvent& event);
+
+  // --- Records ---
+  // Texts in UTF-8, and the raw bytes the handlers gave.
+  std::string Text(Control control) const;
+  const std::string& RawText(Control control) const;
+  std::string Caption() const;
+  bool Enabled(Control control) const;
+  std::optional<Control> focus() const { return focus_; }
+  const std::vector<MessageBoxShown>& message_boxes() const { return message_boxes_; }
+  // Every operation of the handlers, in order, one line each, in UTF-8:
+  // "text 编辑框1 = ...", "caption ...", "disable 按钮2", "enable 按钮2",
+  // "focus 组合框1", "dialog kind open-existing", "dialog folder /x",
+  // "dialog ok /x/a.txt", "dialog cancel", "box 错误: ...", "wait 333 begin",
+  // "wait 333 end", "shown", "closed".
+  const std::vector<std::string>& log() const { return log_; }
+  void ClearLog() { log_.clear(); }
+  int dialog_runs() const { return dialog_runs_; }
+  std::optional<FileDialogKind> dialog_kind() const { return dialog_kind_; }
+  const std::string& dialog_folder() const { return dialog_folder_; }
+  bool created() const { return definition_ != nullptr; }
+  bool shown() const { return shown_; }
+  bool closed() const { return closed_; }
+  // Whether a handler is running now (events nest inside waits).
+  int depth() const { return depth_; }
+
+  // --- Toolkit ---
+  void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) override;
+  void ShowMainWindow() override;
+  int RunEventLoop() override;
+  void SetText(Control control, std::string_view text) override;
+  void SetCaption(std::string_view text) override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetFocus(Control control) override;
+  int SelectedIndex() override;
+  int ItemValue(int index) override;
+  void SetFileDialogKind(FileDialogKind kind) override;
+  void SetFileDialogFolder(std::string_view folder) override;
+  bool RunFileDialog() override;
+  std::string FileDialogFileName() override;
+  void ShowMessageBox(std::string_view text, std::string_view title) override;
+  void WaitProcessingEvents(int milliseconds) override;
+
+ private:
+  std::string Name(Control control) const;
+  void Log(std::string line);
+  void Run(const std::function<void()>& handler);
+
+  const WindowDefinition* definition_ = nullptr;
+  WindowEvents events_;
+  std::array<std::string, kControlCount> texts_;  // program's code page
+  std::array<bool, kControlCount> enabled_{};
+  std::string caption_;  // program's code page
+  std::optional<Control> focus_;
+  int selected_index_ = -1;
+  std::optional<FileDialogKind> dialog_kind_;
+  std::string dialog_folder_;
+  std::string dialog_file_name_;
+  int dialog_runs_ = 0;
+  std::deque<std::optional<std::string>> dialog_answers_;
+  std::deque<std::vector<UserEvent>> wait_events_;
+  std::vector<UserEvent> loop_events_;
+  std::vector<MessageBoxShown> message_boxes_;
+  std::vector<std::string> log_;
+  bool shown_ = false;
+  bool closed_ = false;
+  int depth_ = 0;
+};
+
+}  // namespace ui
+
+#endif  // TESTS_UI_FAKE_TOOLKIT_H_

@@ -1,0 +1,442 @@
+// The Qt backend under QT_QPA_PLATFORM=offscreen: the window built from its
+// definition (controls found by object name), the events it raises, the
+// message box and the open-file dialog (closed by the test), the wait, and
+// the timer and the help label with the real handlers bound.
+#include "ui/qt_toolkit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "support/temp_dir.h"
+#include "textops/codepage.h"
+#include "textops/files.h"
+#include "ui/handlers.h"
+#include "ui/program.h"
+#include "ui/window_definition.h"
+
+namespace ui {
+namespace {
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Internal(std::string_view utf8) { return textops::Utf8ToText(utf8); }
+
+// Runs `inspect` on the modal widget (message box or dialog) as soon as one
+// is open; it must close it.
+void WhenModalOpens(std::function<void(QWidget*)> inspect) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, inspect = std::move(inspect)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    inspect(modal);
+  });
+  poll->start();
+}
+
+// Counts the events that the window raises.
+struct Counts {
+  int picked = 0;
+  int browse = 0;
+  int start = 0;
+  int help = 0;
+  int ticks = 0;
+};
+
+WindowEvents CountingEvents(Counts& counts) {
+  return WindowEvents{
+      .item_picked = [&counts] { ++counts.picked; },
+      .browse_clicked = [&counts] { ++counts.browse; },
+      .start_clicked = [&counts] { ++counts.start; },
+      .help_released = [&counts] { ++counts.help; },
+      .timer_ticked = [&counts] { ++counts.ticks; },
+  };
+}
+
+}  // namespace
+
+class QtToolkitTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QtToolkit> toolkit_;
+  Counts counts_;
+
+  QWidget* Window() const { return toolkit_->window(); }
+  template <typename T>
+  T* Find(std::string_view name) const {
+    return Window()->findChild<T*>(Utf8(name));
+  }
+
+ private slots:
+  void init() {
+    counts_ = Counts{};
+    toolkit_ = std::make_unique<QtToolkit>();
+    toolkit_->CreateMainWindow(MainWindowDefinition(), CountingEvents(counts_));
+  }
+  void cleanup() { toolkit_.reset(); }
+
+  void controlTable_data() {
+    QTest::addColumn<int>("row");
+    for (const ControlDefinition& row : MainWindowDefinition().controls) {
+      QTest::newRow(std::string(row.name).c_str()) << static_cast<int>(row.control);
+    }
+  }
+  void controlTable() {
+    QFETCH(int, row);
+    const ControlDefinition& control = MainWindowDefinition().controls[row];
+    auto* widget = Find<QWidget>(control.name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), Window());
+    QCOMPARE(widget->geometry(), QRect(control.left, control.top, control.width, control.height));
+    QCOMPARE(widget->isEnabled(), control.enabled);
+    const QColor text_colour(control.text_colour.red, control.text_colour.green,
+                             control.text_colour.blue);
+    switch (control.kind) {
+      case ControlKind::kDropDownList: {
+        auto* list = qobject_cast<QComboBox*>(widget);
+        QVERIFY(list);
+        QVERIFY(!list->isEditable());
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("单文件"));
+        QCOMPARE(list->itemData(0).toInt(), 0);
+        QCOMPARE(list->itemText(1), QStringLiteral("文件夹"));
+        QCOMPARE(list->itemData(1).toInt(), 1);
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(list->currentText(), QString());
+        QCOMPARE(list->palette().color(QPalette::Text), text_colour);
+        QCOMPARE(list->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(list->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        break;
+      }
+      case ControlKind::kTransparentLabel: {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QVERIFY(label);
+        QCOMPARE(label->text(), Utf8(control.text));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->wordWrap(), control.word_wrap);
+        QVERIFY(!label->autoFillBackground());
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(label->palette().color(QPalette::WindowText), text_colour);
+        break;
+      }
+      case ControlKind::kPushButton: {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        QVERIFY(button);
+        QCOMPARE(button->text(), Utf8(control.text));
+        QVERIFY(!button->autoDefault());
+        QVERIFY(!button->isDefault());
+        QCOMPARE(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        break;
+      }
+      case ControlKind::kEditBox: {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        QVERIFY(edit);
+        QVERIFY(edit->isReadOnly());
+        QVERIFY(edit->hasFrame());
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(edit->maxLength(), 32767);  // Qt's default: the program sets no limit
+        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Text), text_colour);
+        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::white));
+        break;
+      }
+    }
+  }
+
+  void specialColours() {
+    // The notice label is orange, the others black.
+    QCOMPARE(Find<QLabel>("透明标签2")->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+    QCOMPARE(Find<QLabel>("透明标签1")->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QCOMPARE(Find<QLabel>("透明标签3")->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+
+  void window() {
+    QWidget* window = Window();
+    QVERIFY(!window->isVisible());  // hidden until InitializeWindow has run
+    QCOMPARE(window->objectName(), QStringLiteral("主窗口"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tabulon Forge By Pemwick"));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
+    const QIcon icon = window->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (int size : {16, 24, 32, 64}) {
+      QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+               qPrintable(QString::number(size)));
+    }
+    auto* timer = window->findChild<QTimer*>(QStringLiteral("时钟1"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 222);
+    QVERIFY(timer->isActive());  // running from the window's creation
+
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The outer size, with the frame that the platform reports, is that of
+    // the definition; the size is fixed; the window is centred on the screen.
+    QTRY_COMPARE(window->frameGeometry().size(), QSize(360, 240));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    const QRect screen = window->screen()->geometry();
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(screen.x() + (screen.width() - 360) / 2,
+                                                       screen.y() + (screen.height() - 240) / 2));
+    // Every control lies whole inside the client area.
+    for (const ControlDefinition& row : MainWindowDefinition().controls) {
+      QVERIFY2(window->rect().contains(Find<QWidget>(row.name)->geometry()),
+               std::string(row.name).c_str());
+    }
+  }
+
+  void textsCrossThroughTheCodePage() {
+    toolkit_->SetText(Control::kPathBox, Internal("/tmp/笔记 一.txt"));
+    QCOMPARE(Find<QLineEdit>("编辑框1")->text(), QStringLiteral("/tmp/笔记 一.txt"));
+    toolkit_->SetText(Control::kNoticeLabel, Internal("文件已保存：/a/<b>.rux"));
+    QCOMPARE(Find<QLabel>("透明标签2")->text(), QStringLiteral("文件已保存：/a/<b>.rux"));
+    toolkit_->SetCaption(Internal("tAbulon Forge By Pemwick"));
+    QCOMPARE(Window()->windowTitle(), QStringLiteral("tAbulon Forge By Pemwick"));
+    toolkit_->SetText(Control::kPathBox, Internal("/tmp/한국어 😀.txt"));
+    QCOMPARE(Find<QLineEdit>("编辑框1")->text(), QStringLiteral("/tmp/한국어 😀.txt"));
+  }
+
+  void enableAndFocus() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    toolkit_->SetEnabled(Control::kStartButton, true);
+    QVERIFY(Find<QPushButton>("按钮2")->isEnabled());
+    toolkit_->SetEnabled(Control::kBrowseButton, false);
+    QVERIFY(!Find<QPushButton>("按钮1")->isEnabled());
+    toolkit_->SetFocus(Control::kModeList);
+    QTRY_VERIFY(Find<QComboBox>("组合框1")->hasFocus());
+  }
+
+  void modeList() {
+    QCOMPARE(toolkit_->SelectedIndex(), -1);
+    QCOMPARE(toolkit_->ItemValue(0), 0);
+    QCOMPARE(toolkit_->ItemValue(1), 1);
+    QCOMPARE(toolkit_->ItemValue(-1), -1);
+    QCOMPARE(toolkit_->ItemValue(2), -1);
+  }
+
+  void activatedAlsoOnARepick() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    auto* list = Find<QComboBox>("组合框1");
+    QSignalSpy activated(list, &QComboBox::activated);
+    // Opens the list, goes to item `index` and picks it with Return.
+    auto pick = [list](int index) {
+      list->showPopup();
+      QAbstractItemView* view = list->view();
+      QTRY_VERIFY(view->isVisible());
+      view->setCurrentIndex(view->model()->index(index, 0));
+      QTest::keyClick(view, Qt::Key_Return);
+      QTRY_VERIFY(!view->isVisible());
+    };
+    pick(0);
+    QCOMPARE(counts_.picked, 1);
+    QCOMPARE(toolkit_->SelectedIndex(), 0);  // the pick took effect before the event
+    pick(0);                                 // the same item again
+    QCOMPARE(counts_.picked, 2);
+    pick(1);
+    QCOMPARE(counts_.picked, 3);
+    QCOMPARE(toolkit_->SelectedIndex(), 1);
+    QCOMPARE(activated.count(), 3);
+  }
+
+  void buttonsRaiseTheirEvents() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    QTest::mouseClick(Find<QPushButton>("按钮1"), Qt::LeftButton);
+    QCOMPARE(counts_.browse, 1);
+    QTest::mouseClick(Find<QPushButton>("按钮2"), Qt::LeftButton);  // disabled
+    QCOMPARE(counts_.start, 0);
+    toolkit_->SetEnabled(Control::kStartButton, true);
+    QTest::mouseClick(Find<QPushButton>("按钮2"), Qt::LeftButton);
+    QCOMPARE(counts_.start, 1);
+  }
+
+  void leftReleaseOnTheHelpLabel() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    auto* label = Find<QLabel>("透明标签3");
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(counts_.help, 1);
+    QTest::mouseRelease(label, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(label, Qt::MiddleButton, {}, QPoint(10, 10));
+    QCOMPARE(counts_.help, 1);
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(300, 100));
+    QCOMPARE(counts_.help, 2);
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(10, 200));  // released outside it
+    QCOMPARE(counts_.help, 2);
+  }
+
+  void messageBox() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    bool inspected = false;
+    WhenModalOpens([this, &inspected](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      inspected = true;
+      QCOMPARE(box->parentWidget(), Window());
+      QVERIFY(box->isModal());
+      QCOMPARE(box->windowTitle(), QStringLiteral("错误"));
+      QCOMPARE(box->text(), QStringLiteral("请选择正确的txt文件。"));
+      QCOMPARE(box->textFormat(), Qt::PlainText);
+      QCOMPARE(box->icon(), QMessageBox::NoIcon);
+      QCOMPARE(box->buttons().size(), 1);
+      QAbstractButton* ok = box->buttons().first();
+      QVERIFY(ok->icon().isNull());
+      QCOMPARE(box->standardButton(ok), QMessageBox::Ok);
+      QCOMPARE(ok->text(), QStringLiteral("确定"));  // Qt's own texts in Chinese
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    toolkit_->ShowMessageBox(Internal("请选择正确的txt文件。"), Internal("错误"));
+    QVERIFY(inspected);
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+
+  void timerTicksWhileAMessageBoxIsOpen() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    WhenModalOpens([](QWidget* modal) {
+      QTimer::singleShot(600, modal, [modal] { static_cast<QDialog*>(modal)->accept(); });
+    });
+    toolkit_->ShowMessageBox(Internal("操作成功。"), Internal("提示"));
+    QVERIFY(counts_.ticks >= 2);
+  }
+
+  void fileDialog() {
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir.path() / "笔记 一.txt", "one\r\ntwo");
+    testing_support::WriteFile(dir.path() / "other.md", "x");
+    const QString folder = Utf8(dir.path().string());
+    const QString chosen = folder + QStringLiteral("/笔记 一.txt");
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    toolkit_->SetFileDialogKind(FileDialogKind::kOpenExistingFile);
+    toolkit_->SetFileDialogFolder(Internal(dir.path().string()));
+    QCOMPARE(toolkit_->FileDialogFileName(), std::string());
+
+    bool inspected = false;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      inspected = true;
+      QCOMPARE(dialog->objectName(), QStringLiteral("通用对话框1"));
+      QCOMPARE(dialog->parentWidget(), Window());
+      QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+      QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+      QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Txt文件(*.txt)")});
+      QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Txt文件(*.txt)"));
+      QCOMPARE(dialog->directory().absolutePath(), folder);
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      QVERIFY(buttons);
+      QVERIFY(buttons->button(QDialogButtonBox::Open)->text().contains(QStringLiteral("打开")));
+      dialog->selectFile(chosen);
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as OK
+    });
+    QVERIFY(toolkit_->RunFileDialog());
+    QVERIFY(inspected);
+    QCOMPARE(toolkit_->FileDialogFileName(), Internal(chosen.toStdString()));
+
+    // The next opening offers the last file again; cancel keeps it.
+    inspected = false;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      inspected = true;
+      QCOMPARE(dialog->selectedFiles(), QStringList{chosen});
+      dialog->reject();
+    });
+    QVERIFY(!toolkit_->RunFileDialog());
+    QVERIFY(inspected);
+    QCOMPARE(toolkit_->FileDialogFileName(), Internal(chosen.toStdString()));
+  }
+
+  void waitDispatchesEventsAndLastsItsTime() {
+    int fired = 0;
+    QTimer::singleShot(50, [&fired] { ++fired; });
+    QElapsedTimer clock;
+    clock.start();
+    toolkit_->WaitProcessingEvents(333);
+    QVERIFY(clock.elapsed() > 333);
+    QVERIFY(clock.elapsed() < 333 + 500);
+    QCOMPARE(fired, 1);
+  }
+
+  void closingDuringAWaitEndsCleanly() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    QTimer::singleShot(50, Window(), [this] { Window()->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    toolkit_->WaitProcessingEvents(333);
+    QVERIFY(clock.elapsed() > 333);  // no early return
+    QVERIFY(toolkit_->closed());
+    QVERIFY(!Window()->findChild<QTimer*>(QStringLiteral("时钟1"))->isActive());
+    // What the handler does after its wait is harmless now.
+    toolkit_->SetEnabled(Control::kBrowseButton, true);
+    toolkit_->SetText(Control::kNoticeLabel, Internal("须知"));
+    toolkit_->ShowMessageBox(Internal("功能待开发。"), Internal("错误"));  // returns at once
+    QVERIFY(!toolkit_->RunFileDialog());
+    QCOMPARE(toolkit_->RunEventLoop(), 0);
+  }
+
+  // Issue 4: with the real handlers bound, the timer moves the caption
+  // within a second and a left release on the help label shows page 1.
+  void realTimerAndHelpLabel() {
+    toolkit_.reset();
+    QtToolkit toolkit;
+    ProgramState state = CreateProgramState();
+    toolkit.CreateMainWindow(MainWindowDefinition(), BindHandlers(state, toolkit));
+    InitializeWindow(state, toolkit);
+    toolkit.ShowMainWindow();
+    QWidget* window = toolkit.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tabulon Forge By Pemwick"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowTitle() != QStringLiteral("Tabulon Forge By Pemwick"),
+                             1000);
+    QVERIFY(window->windowTitle().compare(QStringLiteral("Tabulon Forge By Pemwick"),
+                                          Qt::CaseInsensitive) == 0);
+    auto* label = window->findChild<QLabel*>(QStringLiteral("透明标签3"));
+    QCOMPARE(label->text(), QStringLiteral("鼠标左键点击此处查看说明"));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(label->text(), Utf8(textops::TextToUtf8(state.help_pages[0])));
+    QVERIFY(label->text().startsWith(QStringLiteral("使用说明（点击换页）：\r\n")));
+    ReleaseProgramState(state);
+  }
+};
+
+}  // namespace ui
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  ui::SetUpApplication(application);
+  ui::QtToolkitTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "qt_toolkit_test.moc"
