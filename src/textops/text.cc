@@ -56,6 +56,9 @@ std::string ToLowerCase(std::string_view text) { return MapAsciiLetters(text, 'A
 
 std::vector<std::string_view> SplitText(std::string_view text, std::string_view delimiter) {
   std::vector<std::string_view> pieces;
+  // Room for a piece in every 32 bytes spares most texts the copies and the
+  // fresh memory of regrowth; room that is not used is never touched.
+  pieces.reserve(text.size() / 32 + 1);
   const bool anywhere = AllBytesBelow0x40(delimiter);
   size_t piece_start = 0;
   while (piece_start < text.size()) {
