@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -92,11 +93,16 @@ bool IsReadOnly(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Writes `bytes` to `fd` in pieces, and starts putting each piece on disk as
+// soon as it is written, so that the flush at the end waits for little more
+// than the last piece.
 bool WriteAll(int fd, std::string_view bytes) {
+  constexpr size_t kPiece = 16 << 20;
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    const ssize_t written = write(fd, bytes.data(), std::min(bytes.size(), kPiece));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a start: fsync decides
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
