@@ -69,8 +69,9 @@ constexpr std::array<uint64_t, 256> MakeUtf8Transitions() {
   std::array<uint64_t, 256> table{};
   // Every state goes to kReject unless a rule below says otherwise.
   for (uint64_t& entry : table) {
-    for (uint64_t state = kAccept; state <= kAfterF4; state += 6)
+    for (uint64_t state = kAccept; state <= kAfterF4; state += 6) {
       entry |= uint64_t{kReject} << state;
+    }
   }
   const auto rule = [&table](int first, int last, uint64_t from, uint64_t to) {
     for (int byte = first; byte <= last; ++byte) {
@@ -97,6 +98,10 @@ constexpr std::array<uint64_t, 256> MakeUtf8Transitions() {
 }
 constexpr std::array<uint64_t, 256> kUtf8Transitions = MakeUtf8Transitions();
 
+uint64_t NextUtf8State(uint64_t state, char byte) {
+  return kUtf8Transitions[static_cast<unsigned char>(byte)] >> (state & 63);
+}
+
 }  // namespace
 
 std::string TextToUtf8(std::string_view text) {
@@ -119,10 +124,6 @@ std::string Utf8BytesToText(std::string_view bytes) {
 
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return Convert(bytes, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8", 2, kUtf8Replacement);
-}
-
-uint64_t NextUtf8State(uint64_t state, char byte) {
-  return kUtf8Transitions[static_cast<unsigned char>(byte)] >> (state & 63);
 }
 
 bool IsValidUtf8(std::string_view bytes) {
