@@ -65,10 +65,14 @@ median_seconds() { sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR 
 # Prints the nanosecond figures given as arguments in seconds, on one line.
 seconds() { printf '%s\n' "$@" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 / 1e9 } END { print "" }'; }
 
-# Prints the peak RSS of one conversion of `$1`, in bytes.
-peak_rss() {
-  /usr/bin/time -v "$build/bench/convert_file" "$1" "$work/run" 2>&1 >/dev/null |
-    awk -F': ' '/Maximum resident set size/ { print $2 * 1024 }'
+# Prints, for one conversion of `$1`, its peak RSS in bytes, its user CPU
+# time in seconds and its page faults (which grow with the memory touched).
+process_figures() {
+  /usr/bin/time -v "$build/bench/convert_file" "$1" "$work/run" 2>&1 >/dev/null | awk -F': ' '
+    /Maximum resident set size/ { rss = $2 * 1024 }
+    /User time/ { user = $2 }
+    /Minor .*page faults/ { faults = $2 }
+    END { print rss, user, faults }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -91,7 +95,7 @@ for ((i = 0; i < runs; i++)); do
 done
 job=$(printf '%s\n' "${job_times[@]}" | median_seconds)
 base64_time=$(printf '%s\n' "${base64_times[@]}" | median_seconds)
-rss=$(peak_rss "$work/notes.txt")
+read -r rss user faults < <(process_figures "$work/notes.txt")
 time_ratio=$(ratio "$job" "$base64_time")
 rss_ratio=$(ratio "$rss" "$input_bytes")
 
@@ -117,4 +121,9 @@ if $gib; then
   printf '%-34s %8s s   (runs: %s)\n' "conversion job, 1 GiB" "$gib_job" "$(seconds "${gib_times[@]}")"
   printf '%-34s %8sx  (target <= 12)   %s\n' "1 GiB time / 100 MiB time" "$gib_ratio" \
     "$(verdict "$gib_ratio" 12)"
+  # The work itself: where these stay near 10.24, the time grows with the
+  # size, and the rest is what memory costs the machine at that size.
+  read -r _ gib_user gib_faults < <(process_figures "$work/notes.txt")
+  printf '%-34s %8sx\n' "1 GiB / 100 MiB user CPU time" "$(ratio "$gib_user" "$user")" \
+    "1 GiB / 100 MiB page faults" "$(ratio "$gib_faults" "$faults")"
 fi
