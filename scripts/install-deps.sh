@@ -3,11 +3,11 @@
 # starting the program, `test` for building and running every test as well.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n
-  fonts-wqy-microhei)
+packages=(cmake g++ make pkg-config libgtest-dev libexpat1-dev qt6-base-dev
+  qt6-translations-l10n fonts-wqy-microhei)
 if [[ ${1:-run} == test ]]; then
   packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils openbox
-    libexpat1-dev clang libclang-rt-14-dev time)
+    clang libclang-rt-14-dev time)
 fi
 
 missing=()
