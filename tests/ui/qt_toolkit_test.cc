@@ -355,7 +355,11 @@ class QtToolkitTest : public QObject {
       auto* buttons = dialog->findChild<QDialogButtonBox*>();
       QVERIFY(buttons);
       QVERIFY(buttons->button(QDialogButtonBox::Open)->text().contains(QStringLiteral("打开")));
-      dialog->selectFile(chosen);
+      // Typed as a user would. (selectFile leaves the name box alone once it
+      // has the focus, which the shown dialog may or may not have given it.)
+      auto* name_box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name_box);
+      name_box->setText(QStringLiteral("笔记 一.txt"));
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as OK
     });
     QVERIFY(toolkit_->RunFileDialog());
