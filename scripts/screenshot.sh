@@ -10,7 +10,7 @@ if [[ ${1:-} != --inside-xvfb ]]; then
   cmake -S . -B build/app -DCMAKE_BUILD_TYPE=Release -DTABULON_BUILD_BENCH=OFF >/dev/null
   cmake --build build/app -j "$(nproc)" --target tabulon-forge screen_grab
   mkdir -p docs
-  exec xvfb-run -a -s "-screen 0 800x600x24" "$0" --inside-xvfb
+  exec xvfb-run -a -s "-screen 0 800x600x24 -noreset" "$0" --inside-xvfb
 fi
 
 program=build/app/src/ui/tabulon-forge

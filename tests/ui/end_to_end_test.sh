@@ -98,10 +98,10 @@ mkdir "$work/输入"
 printf 'one\r\ntwo' >"$work/输入/笔记 一.txt"
 
 if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
+  openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
   window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-  wait_for 100 window_manager_up || fail "openbox did not start"
+  wait_for 100 window_manager_up || fail "openbox did not start: $(cat "$work/openbox.log")"
   window_manager=yes
 fi
 
