@@ -11,13 +11,22 @@ namespace textops {
 namespace {
 
 constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";  // U+FFFD
-constexpr std::string_view kTextReplacement = "?";
+
+// What an invalid or incomplete sequence that starts with `byte` becomes.
+using Replacement = std::string_view (*)(char byte);
+std::string_view Utf8Replacement(char) { return kUtf8Replacement; }
+std::string_view TextReplacement(char) { return "?"; }
+// Code page 936 has the euro sign as the single byte 0x80, which GB18030
+// leaves out (it has the sign as A2 E3).
+std::string_view Utf8ReplacementOr936Euro(char byte) {
+  return byte == '\x80' ? "\xE2\x82\xAC" : kUtf8Replacement;
+}
 
 // Converts `input` from `from` to `to` with iconv. An invalid sequence is
 // skipped by `unit` bytes and an incomplete one at the end is dropped; each
-// gives `replacement` in the output.
+// gives `replace` of its first byte in the output.
 std::string Convert(std::string_view input, const char* from, const char* to, size_t unit,
-                    std::string_view replacement) {
+                    Replacement replace) {
   std::string output;
   if (input.empty()) return output;
   iconv_t converter = iconv_open(to, from);
@@ -38,6 +47,7 @@ std::string Convert(std::string_view input, const char* from, const char* to, si
       continue;
     }
     // EILSEQ or EINVAL: replace the bad sequence and go on after it.
+    const std::string_view replacement = replace(*in);
     if (output.size() - written < replacement.size()) output.resize(output.size() * 2);
     output.replace(written, replacement.size(), replacement);
     written += replacement.size();
@@ -105,11 +115,11 @@ uint64_t NextUtf8State(uint64_t state, char byte) {
 }  // namespace
 
 std::string TextToUtf8(std::string_view text) {
-  return Convert(text, "GB18030", "UTF-8", 1, kUtf8Replacement);
+  return Convert(text, "GB18030", "UTF-8", 1, Utf8ReplacementOr936Euro);
 }
 
 std::string Utf8ToText(std::string_view utf8) {
-  return Convert(utf8, "UTF-8", "GB18030", 1, kTextReplacement);
+  return Convert(utf8, "UTF-8", "GB18030", 1, TextReplacement);
 }
 
 std::string TextToUtf8Bytes(std::string_view text) {
@@ -123,7 +133,7 @@ std::string Utf8BytesToText(std::string_view bytes) {
 }
 
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
-  return Convert(bytes, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8", 2, kUtf8Replacement);
+  return Convert(bytes, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8", 2, Utf8Replacement);
 }
 
 bool IsValidUtf8(std::string_view bytes) {

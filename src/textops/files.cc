@@ -40,12 +40,20 @@ std::string FolderOf(const std::string& path) {
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string::npos; }
 
-// Length of the UTF-8 sequence that starts with `byte`; 1 for a stray byte.
-size_t Utf8SequenceLength(unsigned char byte) {
-  if (byte >= 0xF0 && byte <= 0xF4) return 4;
-  if (byte >= 0xE0) return 3;
-  if (byte >= 0xC2 && byte <= 0xDF) return 2;
-  return 1;
+// The position after the UTF-8 character of `name` that starts at `at`; a
+// stray byte counts as a character, and a sequence cut short by the end of
+// the name ends there.
+size_t NextCharacter(std::string_view name, size_t at) {
+  const auto byte = static_cast<unsigned char>(name[at]);
+  size_t length = 1;
+  if (byte >= 0xF0 && byte <= 0xF4) {
+    length = 4;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    length = 3;
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    length = 2;
+  }
+  return std::min(name.size(), at + length);
 }
 
 // Matches a UTF-8 file name against a pattern in which "*" stands for any run
@@ -59,13 +67,13 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
       star_name = n;
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
-      n += Utf8SequenceLength(static_cast<unsigned char>(name[n]));
+      n = NextCharacter(name, n);
     } else if (p < pattern.size() && pattern[p] == name[n]) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
       p = star + 1;
-      n = star_name += Utf8SequenceLength(static_cast<unsigned char>(name[star_name]));
+      n = star_name = NextCharacter(name, star_name);
     } else {
       return false;
     }
@@ -132,13 +140,15 @@ void ReleaseCachedPages(const std::string& path) {
 }
 
 // Writes `parts` into a new temporary file in `folder`, flushes it to disk
-// and renames it to `target`. Removes the temporary file on any failure.
+// and renames it to `target`; gives it the permission bits `earlier_mode` of
+// the file it replaces, if any. Removes the temporary file on any failure.
 bool ReplaceFile(const std::string& folder, const std::string& target,
-                 std::initializer_list<std::string_view> parts) {
+                 std::initializer_list<std::string_view> parts,
+                 std::optional<mode_t> earlier_mode) {
   std::string temporary;
   const int fd = CreateTemporaryFile(folder, temporary);
   if (fd < 0) return false;
-  bool ok = true;
+  bool ok = !earlier_mode || fchmod(fd, *earlier_mode & 0777) == 0;
   for (std::string_view part : parts) ok = ok && WriteAll(fd, part);
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
@@ -188,15 +198,17 @@ bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_vie
   if (path.empty()) return false;
   const std::string target = SystemPath(path);
   struct stat status;
+  std::optional<mode_t> earlier_mode;
   if (stat(target.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode) || IsReadOnly(status) || access(target.c_str(), W_OK) != 0) {
       return false;
     }
+    earlier_mode = status.st_mode;
     if (S_ISREG(status.st_mode)) ReleaseCachedPages(target);
   } else if (errno != ENOENT) {
     return false;
   }
-  return ReplaceFile(FolderOf(target), target, parts);
+  return ReplaceFile(FolderOf(target), target, parts, earlier_mode);
 }
 
 void RemoveFile(std::string_view path) {

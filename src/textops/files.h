@@ -27,7 +27,8 @@ std::string ReadWholeFile(std::string_view path);
 // temporary file behind, for the empty path, a missing folder, a folder in
 // the way, an existing file that is read-only (no write permission bit set,
 // also when running as root) or not writable, and any failed write.
-// The new file gets mode 0666 less the umask.
+// A new file gets mode 0666 less the umask; a replaced file keeps its
+// permission bits.
 bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_view> parts);
 
 // Deletes the file at `path`; a read-only file (no write permission bit set)

@@ -44,6 +44,11 @@ TEST(CodePageTest, InvalidInputIsReplacedAndTheRestKept) {
   EXPECT_EQ(TextToUtf8("a\x81"), "a\xEF\xBF\xBD");  // a lead byte without its second byte
 }
 
+TEST(CodePageTest, TheSingleByteEuroSignOfCodePage936) {
+  EXPECT_EQ(TextToUtf8("5\x80"), "5\xE2\x82\xAC");
+  EXPECT_EQ(TextToUtf8Bytes("\x80"), "\xE2\x82\xAC\0"s);
+}
+
 TEST(CodePageTest, Utf16ToUtf8) {
   struct Case {
     std::string name, bytes;

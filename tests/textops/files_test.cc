@@ -39,6 +39,7 @@ TEST_F(FilesTest, FileExists) {
   WriteFile(dir_.File("notes.txt"), "x");
   WriteFile(dir_.File("笔记.txt"), "x");
   WriteFile(dir_.File("[a].md"), "x");
+  WriteFile(dir_.File("cut\xE4"), "x");  // a name that is not valid UTF-8
   fs::create_directory(dir_.File("sub"));
   struct Case {
     std::string path;
@@ -60,6 +61,8 @@ TEST_F(FilesTest, FileExists) {
       {dir_.File("no?.txt"), false},
       {dir_.File("s*b"), true},
       {dir_.File("missing/*"), false},
+      {dir_.File("cut?"), true},
+      {dir_.File("cu*"), true},
       // Only "*" and "?" are wildcards; "[a]" is an ordinary name.
       {dir_.File("[a].md"), true},
       {dir_.File("[b]*"), false},
@@ -93,13 +96,20 @@ TEST_F(FilesTest, WriteWholeFileReplacesWholeContent) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
 }
 
-TEST_F(FilesTest, WriteWholeFileGivesNewFilesTheUsualMode) {
+TEST_F(FilesTest, WriteWholeFileGivesNewFilesTheUsualModeAndKeepsTheModeOfReplacedOnes) {
+  const auto mode_of = [](const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0u;
+  };
+  const std::string kept = dir_.File("kept.rux");
+  WriteFile(kept, "earlier");
+  ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
   const mode_t old_mask = umask(022);
   EXPECT_TRUE(WriteWholeFile(dir_.File("new"), {"x"}));
+  EXPECT_TRUE(WriteWholeFile(kept, {"x"}));
   umask(old_mask);
-  struct stat status;
-  ASSERT_EQ(stat(dir_.File("new").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
+  EXPECT_EQ(mode_of(dir_.File("new")), 0644u);
+  EXPECT_EQ(mode_of(kept), 0600u);
 }
 
 TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsEverything) {
