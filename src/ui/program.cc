@@ -1,7 +1,29 @@
 #include "ui/program.h"
 
+#include <cstdlib>
+#include <new>
+
+#include "textops/codepage.h"
+
 namespace ui {
 namespace {
+
+using Handler = void (*)(ProgramState&, Toolkit&);
+
+// `handler` bound to `state` and `toolkit`. When memory runs out (a text file
+// too large to convert, say), the handler's data is released on the way out,
+// and an error box says why before the program ends.
+std::function<void()> Bind(Handler handler, ProgramState& state, Toolkit& toolkit) {
+  return [handler, &state, &toolkit] {
+    try {
+      handler(state, toolkit);
+    } catch (const std::bad_alloc&) {
+      toolkit.ShowMessageBox(textops::Utf8ToText("内存不足，程序即将退出。"),
+                             textops::Utf8ToText("错误"));
+      toolkit.EndProgram(EXIT_FAILURE);
+    }
+  };
+}
 
 // Runs ReleaseProgramState when start-up's scope ends, however it ends.
 class ReleaseAtExit {
@@ -19,11 +41,11 @@ class ReleaseAtExit {
 
 WindowEvents BindHandlers(ProgramState& state, Toolkit& toolkit) {
   return WindowEvents{
-      .item_picked = [&state, &toolkit] { SelectMode(state, toolkit); },
-      .browse_clicked = [&state, &toolkit] { BrowseForFile(state, toolkit); },
-      .start_clicked = [&state, &toolkit] { StartConversion(state, toolkit); },
-      .help_released = [&state, &toolkit] { ShowNextHelpPage(state, toolkit); },
-      .timer_ticked = [&state, &toolkit] { AdvanceMarquee(state, toolkit); },
+      .item_picked = Bind(SelectMode, state, toolkit),
+      .browse_clicked = Bind(BrowseForFile, state, toolkit),
+      .start_clicked = Bind(StartConversion, state, toolkit),
+      .help_released = Bind(ShowNextHelpPage, state, toolkit),
+      .timer_ticked = Bind(AdvanceMarquee, state, toolkit),
   };
 }
 

@@ -278,8 +278,14 @@ void QtToolkit::ShowMainWindow() {
 }
 
 int QtToolkit::RunEventLoop() {
-  if (closed_) return 0;
-  return QApplication::exec();
+  if (!closed_) QApplication::exec();
+  return exit_status_;
+}
+
+void QtToolkit::EndProgram(int exit_status) {
+  exit_status_ = exit_status;
+  if (!closed_) window_->close();
+  QCoreApplication::exit(exit_status);  // also with another window still open
 }
 
 void QtToolkit::OnClosed() {

@@ -43,6 +43,7 @@ class QtToolkit final : public Toolkit {
   void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) override;
   void ShowMainWindow() override;
   int RunEventLoop() override;
+  void EndProgram(int exit_status) override;
   void SetText(Control control, std::string_view text) override;
   void SetCaption(std::string_view text) override;
   void SetEnabled(Control control, bool enabled) override;
@@ -82,6 +83,7 @@ class QtToolkit final : public Toolkit {
   QString dialog_folder_;
   std::string dialog_file_name_;  // in the program's code page
   bool closed_ = false;
+  int exit_status_ = 0;
 };
 
 }  // namespace ui

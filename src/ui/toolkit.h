@@ -41,6 +41,9 @@ class Toolkit {
   // Dispatches events until the window has been closed; returns the exit
   // status for the program (0 after a normal close).
   virtual int RunEventLoop() = 0;
+  // Closes the window as the user would, and makes RunEventLoop end with
+  // `exit_status`. For a handler that cannot go on.
+  virtual void EndProgram(int exit_status) = 0;
 
   // Sets the text of a label or of the path box.
   virtual void SetText(Control control, std::string_view text) = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <utility>
 
 #include "textops/codepage.h"
@@ -100,7 +101,13 @@ int FakeToolkit::RunEventLoop() {
     Deliver(event);
   }
   if (!closed_) Deliver(UserEvent::Close());
-  return 0;
+  return exit_status_;
+}
+
+void FakeToolkit::EndProgram(int exit_status) {
+  exit_status_ = exit_status;
+  closed_ = true;
+  Log("end " + std::to_string(exit_status));
 }
 
 void FakeToolkit::SetText(Control control, std::string_view text) {
@@ -142,6 +149,7 @@ void FakeToolkit::SetFileDialogFolder(std::string_view folder) {
 
 bool FakeToolkit::RunFileDialog() {
   ++dialog_runs_;
+  if (std::exchange(out_of_memory_in_next_dialog_, false)) throw std::bad_alloc();
   EXPECT_FALSE(dialog_answers_.empty()) << "the dialog opened with no answer scripted";
   if (dialog_answers_.empty()) return false;
   std::optional<std::string> answer = std::move(dialog_answers_.front());

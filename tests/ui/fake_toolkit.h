@@ -41,6 +41,9 @@ class FakeToolkit final : public Toolkit {
   // The next run of the open-file dialog answers OK with `path` (a text in
   // the program's code page), or cancel for nullopt.
   void AnswerFileDialog(std::optional<std::string> path);
+  // The next run of the open-file dialog runs out of memory (throws
+  // std::bad_alloc) instead of answering.
+  void RunOutOfMemoryInNextDialog() { out_of_memory_in_next_dialog_ = true; }
   // The user events that arrive during the next call of
   // WaitProcessingEvents that has no events yet; each call takes one list.
   void DuringNextWait(std::vector<UserEvent> events);
@@ -63,7 +66,7 @@ class FakeToolkit final : public Toolkit {
   // "text 编辑框1 = ...", "caption ...", "disable 按钮2", "enable 按钮2",
   // "focus 组合框1", "dialog kind open-existing", "dialog folder /x",
   // "dialog ok /x/a.txt", "dialog cancel", "box 错误: ...", "wait 333 begin",
-  // "wait 333 end", "shown", "closed".
+  // "wait 333 end", "shown", "closed", "end 1".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int dialog_runs() const { return dialog_runs_; }
@@ -79,6 +82,7 @@ class FakeToolkit final : public Toolkit {
   void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) override;
   void ShowMainWindow() override;
   int RunEventLoop() override;
+  void EndProgram(int exit_status) override;
   void SetText(Control control, std::string_view text) override;
   void SetCaption(std::string_view text) override;
   void SetEnabled(Control control, bool enabled) override;
@@ -115,6 +119,8 @@ class FakeToolkit final : public Toolkit {
   std::vector<std::string> log_;
   bool shown_ = false;
   bool closed_ = false;
+  int exit_status_ = 0;
+  bool out_of_memory_in_next_dialog_ = false;
   int depth_ = 0;
 };
 

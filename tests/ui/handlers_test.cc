@@ -357,7 +357,7 @@ TEST(HandlersTest, Scenarios) {
         false,
         {"错误: 该txt文件内容为空，或太少。"},
         1}},
-      // Issue 3, "Bad input".
+      // Bad input: odd names, links, a folder in the place of the file.
       {"a name of only the extension gives .rux",
        [](Window& w) {
          w.Pick(0);
@@ -638,6 +638,18 @@ TEST(HandlersTest, RunProgramCreatesInitializesShowsAndRunsTheLoop) {
   EXPECT_EQ(fake.Caption(), "tAbulon Forge By Pemwick");  // no tick after the close
   EXPECT_EQ(fake.Text(Control::kPromptLabel), kFolderPrompt);
   EXPECT_TRUE(fake.Text(Control::kHelpLabel).starts_with("使用说明（点击换页）：\r\n"));
+}
+
+TEST(HandlersTest, MemoryRunningOutEndsTheProgramWithAnErrorBox) {
+  TempDir dir;
+  textops::SetRunDirectory(textops::Utf8ToText(dir.path().string()));
+  FakeToolkit fake;
+  fake.RunOutOfMemoryInNextDialog();
+  fake.ScriptEventLoop({UserEvent::Pick(0), UserEvent::ClickBrowse(), UserEvent::Pick(1)});
+  EXPECT_EQ(RunProgram(fake), EXIT_FAILURE);
+  EXPECT_EQ(Boxes(fake), std::vector<std::string>{"错误: 内存不足，程序即将退出。"});
+  EXPECT_EQ(fake.log().back(), "end 1");
+  EXPECT_EQ(fake.Text(Control::kPromptLabel), kFilePrompt);  // the later pick never came
 }
 
 }  // namespace

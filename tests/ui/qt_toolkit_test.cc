@@ -409,7 +409,16 @@ class QtToolkitTest : public QObject {
     QCOMPARE(toolkit_->RunEventLoop(), 0);
   }
 
-  // Issue 4: with the real handlers bound, the timer moves the caption
+  void endProgramClosesTheWindowWithItsExitStatus() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    QTimer::singleShot(50, Window(), [this] { toolkit_->EndProgram(EXIT_FAILURE); });
+    QCOMPARE(toolkit_->RunEventLoop(), EXIT_FAILURE);
+    QVERIFY(toolkit_->closed());
+    QVERIFY(!Window()->isVisible());
+  }
+
+  // With the real handlers bound, the timer moves the caption
   // within a second and a left release on the help label shows page 1.
   void realTimerAndHelpLabel() {
     toolkit_.reset();
