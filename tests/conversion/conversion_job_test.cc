@@ -1,8 +1,6 @@
 #include "conversion/conversion_job.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -175,16 +173,8 @@ TEST_F(ConversionJobTest, FailedWritesKeepTheEarlierOutput) {
   EXPECT_EQ(Output("w.rux"), "earlier");
 
   fs::permissions(dir_.File("out/w.rux"), fs::perms::owner_read | fs::perms::owner_write);
-  struct rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 100;
-  const sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const bool written = Convert("w.txt", std::string(200, 'x'));
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
-  EXPECT_FALSE(written);
+  EXPECT_FALSE(testing_support::WithFileSizeLimit(
+      100, [this] { return Convert("w.txt", std::string(200, 'x')); }));
   EXPECT_EQ(message_, failure);
   EXPECT_EQ(Output("w.rux"), "earlier");
   EXPECT_EQ(OutputEntries(), std::vector<std::string>{"w.rux"});

@@ -1,9 +1,11 @@
 // A fresh temporary folder for a test, removed with everything in it when the
-// fixture ends, and small helpers to put files into it.
+// fixture ends, and small helpers to put files into it and to make writes
+// fail.
 #ifndef TESTS_SUPPORT_TEMP_DIR_H_
 #define TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,10 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Returns the whole file at `path`; the empty string when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+
+// Runs `write` while no file may grow past `bytes` (a write beyond fails with
+// EFBIG rather than raising SIGXFSZ), and returns its result.
+bool WithFileSizeLimit(size_t bytes, const std::function<bool()>& write);
 
 }  // namespace testing_support
 

@@ -1,8 +1,6 @@
 #include "textops/files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,18 +129,9 @@ TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsEverything) {
 TEST_F(FilesTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
   const std::string path = dir_.File("out.rux");
   WriteFile(path, "earlier");
-  // Files may grow to 1000 bytes; writing past that fails with EFBIG.
-  struct rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 1000;
-  const sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const bool written = WriteWholeFile(path, {std::string(600, 'a'), std::string(600, 'b')});
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
-
-  EXPECT_FALSE(written);
+  EXPECT_FALSE(testing_support::WithFileSizeLimit(1000, [&path] {
+    return WriteWholeFile(path, {std::string(600, 'a'), std::string(600, 'b')});
+  }));
   EXPECT_EQ(ReadFile(path), "earlier");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
 }
