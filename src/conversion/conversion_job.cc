@@ -67,7 +67,7 @@ bool ConvertTextFile(std::string_view path, std::string& message) {
     return false;
   }
   EncodeBase64InPlace(encoded);
-  const std::string output = textops::RunDirectory() + "/" + name + ".rux";
+  const std::string output = textops::JoinPath(textops::RunDirectory(), name + ".rux");
   if (!textops::WriteWholeFile(output, {encoded})) {
     message = name + textops::Utf8ToText(".rux文件写入失败。");
     return false;

@@ -3,9 +3,28 @@
 namespace textops {
 namespace {
 
+#ifdef _WIN32
+// A backslash can be the second byte of a two-byte character (81 5C is 乗),
+// so separators are looked for only where the double-byte walk starts a
+// character. "/" (0x2F) is never such a second byte.
+size_t LastSeparator(std::string_view path) {
+  size_t last = std::string_view::npos;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (static_cast<unsigned char>(path[i]) >= 0x80) {
+      ++i;
+    } else if (path[i] == '\\' || path[i] == '/') {
+      last = i;
+    }
+  }
+  return last;
+}
+#else
+size_t LastSeparator(std::string_view path) { return path.rfind('/'); }
+#endif
+
 std::string_view FileNamePart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t separator = LastSeparator(path);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
@@ -19,6 +38,13 @@ std::string_view FileExtension(std::string_view path) {
 std::string_view FileNameWithoutExtension(std::string_view path) {
   const std::string_view name = FileNamePart(path);
   return name.substr(0, name.size() - FileExtension(name).size());
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path.append(folder).append(1, kPathSeparator).append(name);
+  return path;
 }
 
 }  // namespace textops

@@ -1,0 +1,274 @@
+// The files layer on Windows. Paths are texts in the program's code page
+// inside the program and cross to the system as UTF-16, through the wide
+// APIs only, so that any file name works on a Windows of any language. Paths
+// longer than MAX_PATH get the "\\?\" form.
+#include <windows.h>
+//
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "textops/codepage.h"
+#include "textops/files.h"
+
+namespace textops {
+namespace {
+
+// The length from which a path needs the "\\?\" form: MAX_PATH less room for
+// a temporary file's name in the same folder.
+constexpr size_t kLongPath = MAX_PATH - 20;
+
+std::wstring Utf8ToWide(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string WideToText(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return Utf8ToText(utf8);
+}
+
+// The full path of `path` as the system takes it: "/" turned into "\", "."
+// and ".." resolved, and the "\\?\" (or "\\?\UNC\") form beyond kLongPath.
+// Empty when the system cannot make it a full path.
+std::wstring SystemPath(std::string_view path) {
+  std::wstring wide = Utf8ToWide(TextToUtf8(path));
+  if (wide.empty()) return wide;
+  if (wide.starts_with(L"\\\\?\\")) return wide;
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return std::wstring();
+  full.resize(length);
+  if (full.size() < kLongPath) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// The folder part of a full system path, without the separator.
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t separator = path.rfind(L'\\');
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+bool IsReadOnly(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
+
+// Closes a handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+  // Closes the handle now; true when that worked.
+  bool Close() {
+    const bool closed = valid() && CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Creates a new, empty file in `folder` that nobody else may open while it is
+// being written. Its name does not depend on the target's. Returns the handle
+// (invalid on failure) and sets `name`.
+HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + L"\\.tabulon-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(counter++) + L".tmp";
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  constexpr size_t kPiece = 16 << 20;
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kPiece));
+    if (!WriteFile(file, bytes.data(), piece, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Puts `temporary` in the place of `target`, replacing an earlier file, once
+// the temporary file is on disk.
+bool MoveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
+  return MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Writes `parts` into a new temporary file in the folder of `target`, flushes
+// it to disk and moves it over `target`. Removes the temporary file on any
+// failure, so that an earlier file stays as it was.
+bool ReplaceFile(const std::wstring& target, std::initializer_list<std::string_view> parts) {
+  std::wstring temporary;
+  Handle file(CreateTemporaryFile(FolderOf(target), temporary));
+  if (!file.valid()) return false;
+  bool ok = true;
+  for (std::string_view part : parts) ok = ok && WriteAll(file.get(), part);
+  ok = ok && FlushFileBuffers(file.get()) != 0;
+  ok = file.Close() && ok;
+  ok = ok && MoveIntoPlace(temporary, target);
+  if (!ok) DeleteFileW(temporary.c_str());
+  return ok;
+}
+
+// True when the program can create files in `folder`.
+bool CanWriteInto(const std::wstring& folder) {
+  std::wstring probe;
+  Handle file(CreateTemporaryFile(folder, probe));
+  if (!file.valid()) return false;
+  file.Close();
+  DeleteFileW(probe.c_str());
+  return true;
+}
+
+std::wstring ProgramFile() {
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (length == 0) return std::wstring();
+    if (length < program.size()) {
+      program.resize(length);
+      return program;
+    }
+    program.resize(program.size() * 2);
+  }
+}
+
+// The user's Documents folder's "Tabulon Forge" subfolder, created if it is
+// missing; empty when there is no Documents folder.
+std::wstring DocumentsSubfolder() {
+  PWSTR documents = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &documents))) {
+    folder = std::wstring(documents) + L"\\Tabulon Forge";
+    CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  CoTaskMemFree(documents);
+  return folder;
+}
+
+// The folder of the program file ("C:" for a program in "C:\"); the Documents
+// subfolder when the program cannot write there (under "Program Files", say).
+std::string ProgramFolder() {
+  std::wstring folder = FolderOf(ProgramFile());
+  if (!CanWriteInto(folder)) {
+    const std::wstring documents = DocumentsSubfolder();
+    if (!documents.empty()) folder = documents;
+  }
+  if (folder.starts_with(L"\\\\?\\")) folder.erase(0, 4);
+  return WideToText(folder);
+}
+
+std::optional<std::string>& RunDirectorySetting() {
+  static std::optional<std::string> directory;
+  return directory;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view path) {
+  if (path.empty()) return false;
+  const std::wstring system_path = SystemPath(path);
+  if (system_path.empty()) return false;
+  // The search finds files and folders, and treats "*" and "?" in the last
+  // part as wildcards. A folder named with a trailing "\" is found by its name.
+  std::wstring pattern = system_path;
+  while (pattern.size() > 3 && pattern.back() == L'\\') pattern.pop_back();
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return true;
+  }
+  // A drive's root folder ("C:\") is no entry of any folder.
+  return GetFileAttributesW(system_path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+         pattern.find_first_of(L"*?") == std::wstring::npos;
+}
+
+std::string ReadWholeFile(std::string_view path) {
+  std::string bytes;
+  if (path.empty()) return bytes;
+  // Others may read the file meanwhile, but not write it.
+  Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                          nullptr));
+  LARGE_INTEGER size;
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK ||
+      !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) {
+    return bytes;
+  }
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    constexpr size_t kPiece = 16 << 20;
+    const DWORD want = static_cast<DWORD>(std::min(bytes.size() - filled, kPiece));
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
+      filled = 0;
+      break;
+    }
+    if (got == 0) break;  // the file got shorter since its size was taken
+    filled += got;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_view> parts) {
+  if (path.empty()) return false;
+  const std::wstring target = SystemPath(path);
+  if (target.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || IsReadOnly(attributes)) return false;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return false;  // the folder is missing, or the path cannot name a file
+  }
+  return ReplaceFile(target, parts);
+}
+
+void RemoveFile(std::string_view path) {
+  if (path.empty()) return;
+  // DeleteFileW leaves a read-only file alone.
+  DeleteFileW(SystemPath(path).c_str());
+}
+
+std::string RunDirectory() {
+  std::optional<std::string>& directory = RunDirectorySetting();
+  if (!directory) directory = ProgramFolder();
+  return *directory;
+}
+
+void SetRunDirectory(std::string directory) { RunDirectorySetting() = std::move(directory); }
+
+}  // namespace textops
