@@ -1,0 +1,498 @@
+#include "ui/win32_toolkit.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shobjidl.h>
+#include <windowsx.h>
+
+#include <chrono>
+#include <vector>
+
+#include "textops/codepage.h"
+
+namespace ui {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TabulonForgeWindow";
+constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
+constexpr UINT_PTR kTimerId = 1;
+// Posted when an item of the mode list has been picked, so that its handler
+// runs once the pick has taken effect.
+constexpr UINT kItemPickedMessage = WM_APP + 1;
+constexpr int kProgramIcon = 1;  // the icon's resource id in tabulon-forge.rc
+
+std::wstring Utf8ToWide(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+// A text in the program's code page as UTF-16, and back.
+std::wstring ToWide(std::string_view text) { return Utf8ToWide(textops::TextToUtf8(text)); }
+
+std::string FromWide(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return textops::Utf8ToText(utf8);
+}
+
+COLORREF ToColour(const Rgb& rgb) {
+  return RGB(static_cast<BYTE>(rgb.red), static_cast<BYTE>(rgb.green), static_cast<BYTE>(rgb.blue));
+}
+
+// A function of user32 that older Windows lack, or null.
+template <typename Function>
+Function User32Function(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// Declares the process DPI-aware (the manifest does so too; this covers a
+// program started without it), per monitor where Windows can.
+void BecomeDpiAware() {
+  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (auto set = User32Function<SetContext>("SetProcessDpiAwarenessContext")) {
+    if (set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+  }
+  SetProcessDPIAware();
+}
+
+int DpiOfWindow(HWND window) {
+  using GetDpi = UINT(WINAPI*)(HWND);
+  if (auto get = User32Function<GetDpi>("GetDpiForWindow")) return static_cast<int>(get(window));
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// The font Windows uses for message boxes and dialogs, at `dpi`.
+LOGFONTW MessageFont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+  if (auto for_dpi = User32Function<ForDpi>("SystemParametersInfoForDpi");
+      for_dpi && for_dpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
+    return metrics.lfMessageFont;
+  }
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, system_dpi);
+  return metrics.lfMessageFont;
+}
+
+// The open-file dialog's filter: "description|pattern|..." with each "|"
+// turned into a zero character, ended by two of them.
+std::wstring DialogFilter(std::string_view filter) {
+  std::wstring wide = Utf8ToWide(filter);
+  for (wchar_t& c : wide) {
+    if (c == L'|') c = L'\0';
+  }
+  wide.append(2, L'\0');
+  return wide;
+}
+
+struct ControlStyle {
+  const wchar_t* window_class;
+  DWORD style;
+  DWORD extended_style;
+};
+
+ControlStyle StyleOf(const ControlDefinition& row) {
+  constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+  switch (row.kind) {
+    case ControlKind::kDropDownList:
+      return {WC_COMBOBOXW, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+    case ControlKind::kTransparentLabel:
+      // One line centred vertically, or word-wrapped from the top.
+      return {WC_STATICW,
+              kChild | SS_NOPREFIX | (row.word_wrap ? SS_LEFT : SS_LEFTNOWORDWRAP | SS_CENTERIMAGE),
+              0};
+    case ControlKind::kPushButton:
+      return {WC_BUTTONW, kChild | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0};
+    case ControlKind::kEditBox:
+      return {WC_EDITW, kChild | ES_LEFT | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE};
+  }
+  return {WC_STATICW, kChild, 0};
+}
+
+}  // namespace
+
+Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
+  BecomeDpiAware();
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  com_ready_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  white_brush_ = CreateSolidBrush(RGB(255, 255, 255));
+}
+
+Win32Toolkit::~Win32Toolkit() {
+  if (window_ != nullptr && !closed_) DestroyWindow(window_);
+  if (font_ != nullptr) DeleteObject(font_);
+  DeleteObject(white_brush_);
+  if (com_ready_) CoUninitialize();
+}
+
+int Win32Toolkit::Scale(int pixels) const { return MulDiv(pixels, dpi_, USER_DEFAULT_SCREEN_DPI); }
+
+void Win32Toolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvents events) {
+  definition_ = &definition;
+  events_ = std::move(events);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = WindowProcedure;
+  window_class.hInstance = instance_;
+  window_class.hIcon = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  window_class.hIconSm = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kWindowClass;
+  RegisterClassExW(&window_class);
+
+  // A fixed frame with caption, system menu and close button; no minimize,
+  // no maximize. No WS_CLIPCHILDREN: the background shows through the labels.
+  window_ = CreateWindowExW(0, kWindowClass, Utf8ToWide(definition.caption).c_str(),
+                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, definition.width,
+                            definition.height, nullptr, nullptr, instance_, this);
+  dpi_ = DpiOfWindow(window_);
+  CreateControls();
+  UpdateFont();
+  LayOut();
+  SetTimer(window_, kTimerId, static_cast<UINT>(definition.timer_period_ms), nullptr);
+}
+
+void Win32Toolkit::CreateControls() {
+  for (const ControlDefinition& row : definition_->controls) {
+    const ControlStyle style = StyleOf(row);
+    const int index = static_cast<int>(row.control);
+    HWND control = CreateWindowExW(
+        style.extended_style, style.window_class, Utf8ToWide(row.text).c_str(), style.style, 0, 0,
+        row.width, row.height, window_, reinterpret_cast<HMENU>(INT_PTR{kFirstControlId + index}),
+        instance_, nullptr);
+    EnableWindow(control, row.enabled);
+    controls_[index] = control;
+  }
+  HWND list = control(Control::kModeList);
+  for (const ListItem& item : definition_->mode_items) {
+    const LRESULT at =
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(item.text).c_str()));
+    SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), item.value);
+  }
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void Win32Toolkit::UpdateFont() {
+  const LOGFONTW logical = MessageFont(dpi_);
+  HFONT font = CreateFontIndirectW(&logical);
+  for (HWND control : controls_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_ != nullptr) DeleteObject(font_);
+  font_ = font;
+}
+
+void Win32Toolkit::LayOut() {
+  const int width = Scale(definition_->width);
+  const int height = Scale(definition_->height);
+  // In the middle of the screen that the window is on.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  SetWindowPos(window_, nullptr, screen.left + (screen.right - screen.left - width) / 2,
+               screen.top + (screen.bottom - screen.top - height) / 2, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  for (const ControlDefinition& row : definition_->controls) {
+    HWND control = this->control(row.control);
+    // A combo box's height is that of its opened list; the closed box takes
+    // the height of its selection field.
+    const int height_of_window =
+        row.kind == ControlKind::kDropDownList ? definition_->drop_down_height : row.height;
+    SetWindowPos(control, nullptr, Scale(row.left), Scale(row.top), Scale(row.width),
+                 Scale(height_of_window), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (row.kind == ControlKind::kDropDownList) {
+      // Makes the closed box as high as the definition says.
+      RECT box;
+      GetWindowRect(control, &box);
+      const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+      const int wanted = static_cast<int>(field) + Scale(row.height) - (box.bottom - box.top);
+      if (field > 0 && wanted > 0) {
+        SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+      }
+    }
+  }
+}
+
+void Win32Toolkit::ShowMainWindow() {
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+}
+
+void Win32Toolkit::Dispatch(MSG& message) {
+  if (window_ != nullptr && !closed_ && IsDialogMessageW(window_, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+int Win32Toolkit::RunEventLoop() {
+  MSG message;
+  while (!closed_ && GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  return exit_status_;
+}
+
+void Win32Toolkit::EndProgram(int exit_status) {
+  exit_status_ = exit_status;
+  if (!closed_) {
+    DestroyWindow(window_);  // ends the event loop
+  } else {
+    PostQuitMessage(exit_status);
+  }
+}
+
+LRESULT CALLBACK Win32Toolkit::WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    auto* toolkit = static_cast<Win32Toolkit*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(toolkit));
+  }
+  auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (toolkit == nullptr || toolkit->window_ != window) {
+    return DefWindowProcW(window, message, w, l);
+  }
+  return toolkit->HandleMessage(message, w, l);
+}
+
+LRESULT Win32Toolkit::HandleMessage(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(w), HIWORD(w));
+      return 0;
+    case kItemPickedMessage:
+      pick_pending_ = false;
+      if (events_.item_picked) events_.item_picked();
+      return 0;
+    case WM_TIMER:
+      if (w == kTimerId && events_.timer_ticked) events_.timer_ticked();
+      return 0;
+    case WM_LBUTTONUP: {
+      // The labels let the mouse through to the window; a release over the
+      // help label is its event.
+      RECT label;
+      GetWindowRect(control(Control::kHelpLabel), &label);
+      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&label), 2);
+      const POINT point{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+      if (PtInRect(&label, point) && events_.help_released) events_.help_released();
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      return ColourStatic(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(w), *reinterpret_cast<const RECT*>(l));
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      // Closing destroys the timer with the window.
+      KillTimer(window_, kTimerId);
+      closed_ = true;
+      PostQuitMessage(exit_status_);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, w, l);
+  }
+}
+
+void Win32Toolkit::OnCommand(int id, int notification) {
+  const int index = id - kFirstControlId;
+  if (index < 0 || index >= kControlCount) return;
+  switch (static_cast<Control>(index)) {
+    case Control::kModeList: {
+      // A pick with the mouse or Enter in the opened list, also of the item
+      // already selected; or a change by the arrow keys in the closed box.
+      const bool dropped = SendMessageW(control(Control::kModeList), CB_GETDROPPEDSTATE, 0, 0);
+      const bool picked =
+          notification == CBN_SELENDOK || (notification == CBN_SELCHANGE && !dropped);
+      if (picked && !pick_pending_) {
+        pick_pending_ = true;
+        PostMessageW(window_, kItemPickedMessage, 0, 0);
+      }
+      break;
+    }
+    case Control::kBrowseButton:
+      if (notification == BN_CLICKED && events_.browse_clicked) events_.browse_clicked();
+      break;
+    case Control::kStartButton:
+      if (notification == BN_CLICKED && events_.start_clicked) events_.start_clicked();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT Win32Toolkit::ColourStatic(HDC dc, HWND window) {
+  for (const ControlDefinition& row : definition_->controls) {
+    if (control(row.control) != window) continue;
+    SetTextColor(dc, ToColour(row.text_colour));
+    if (row.kind == ControlKind::kTransparentLabel) {
+      // Only the text: the window's background shows around it.
+      SetBkMode(dc, TRANSPARENT);
+      return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    // The path box, read-only and disabled, stays black on white.
+    SetBkColor(dc, ToColour(row.background));
+    return reinterpret_cast<LRESULT>(white_brush_);
+  }
+  return DefWindowProcW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                        reinterpret_cast<LPARAM>(window));
+}
+
+void Win32Toolkit::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  UpdateFont();
+  LayOut();
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32Toolkit::RedrawUnder(HWND control) {
+  RECT area;
+  GetWindowRect(control, &area);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&area), 2);
+  RedrawWindow(window_, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Win32Toolkit::SetText(Control which, std::string_view text) {
+  HWND window = control(which);
+  SetWindowTextW(window, ToWide(text).c_str());
+  if (DefinitionOf(*definition_, which).kind == ControlKind::kTransparentLabel) {
+    RedrawUnder(window);
+  } else if (which == Control::kPathBox) {
+    SendMessageW(window, EM_SETSEL, 0, 0);  // show the start of a long path
+  }
+}
+
+void Win32Toolkit::SetCaption(std::string_view text) {
+  SetWindowTextW(window_, ToWide(text).c_str());
+}
+
+void Win32Toolkit::SetEnabled(Control which, bool enabled) { EnableWindow(control(which), enabled); }
+
+void Win32Toolkit::SetFocus(Control which) { ::SetFocus(control(which)); }
+
+int Win32Toolkit::SelectedIndex() {
+  const LRESULT index = SendMessageW(control(Control::kModeList), CB_GETCURSEL, 0, 0);
+  return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+
+int Win32Toolkit::ItemValue(int index) {
+  HWND list = control(Control::kModeList);
+  if (index < 0 || index >= SendMessageW(list, CB_GETCOUNT, 0, 0)) return -1;
+  return static_cast<int>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+
+void Win32Toolkit::SetFileDialogKind(FileDialogKind kind) { dialog_kind_ = kind; }
+
+void Win32Toolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_ = ToWide(folder); }
+
+bool Win32Toolkit::RunFileDialog() {
+  if (closed_) return false;
+  const std::wstring filter = DialogFilter(definition_->dialog_filter);
+  // Room for a long path; the held file name is offered again.
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring held = ToWide(dialog_file_name_);
+  std::copy(held.begin(), held.end(), file.begin());
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = dialog_folder_.empty() ? nullptr : dialog_folder_.c_str();
+  switch (dialog_kind_) {
+    case FileDialogKind::kOpenExistingFile:
+      dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                     OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+      break;
+  }
+  if (!GetOpenFileNameW(&dialog)) return false;
+  dialog_file_name_ = FromWide(file.data());
+  return true;
+}
+
+std::string Win32Toolkit::FileDialogFileName() { return dialog_file_name_; }
+
+bool Win32Toolkit::RunFolderDialog() {
+  if (closed_ || !com_ready_) return false;
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&dialog)))) {
+    return false;
+  }
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  IShellItem* start = nullptr;
+  if (!dialog_folder_.empty() &&
+      SUCCEEDED(SHCreateItemFromParsingName(dialog_folder_.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+    dialog->SetFolder(start);
+    start->Release();
+  }
+  bool chosen = false;
+  IShellItem* result = nullptr;
+  if (SUCCEEDED(dialog->Show(window_)) && SUCCEEDED(dialog->GetResult(&result))) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+      folder_path_ = FromWide(path);
+      chosen = true;
+    }
+    CoTaskMemFree(path);
+    result->Release();
+  }
+  dialog->Release();
+  return chosen;
+}
+
+std::string Win32Toolkit::FolderDialogPath() { return folder_path_; }
+
+void Win32Toolkit::ShowMessageBox(std::string_view text, std::string_view title) {
+  if (closed_) return;  // the window is gone, and nobody to tell
+  MessageBoxW(window_, ToWide(text).c_str(), ToWide(title).c_str(), MB_OK);
+}
+
+void Win32Toolkit::WaitProcessingEvents(int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  bool quit = false;
+  WPARAM quit_status = 0;
+  // Returns only once the time has passed, also when the window closes
+  // meanwhile; an end of the event loop asked for meanwhile is passed on.
+  for (Clock::time_point now = Clock::now(); now <= end; now = Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count() + 1;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quit_status = message.wParam;
+      } else {
+        Dispatch(message);
+      }
+    }
+  }
+  if (quit) PostQuitMessage(static_cast<int>(quit_status));
+}
+
+}  // namespace ui

@@ -1,0 +1,98 @@
+// The Win32 backend of the toolkit: the platform's own controls with the
+// Common Controls 6 look, the system's message font, and a window that
+// scales the definition by the screen's DPI (at 96 DPI it is the definition
+// to the pixel). The only code of the program that calls the Windows window
+// API. Texts cross to Windows as UTF-16.
+#ifndef UI_WIN32_TOOLKIT_H_
+#define UI_WIN32_TOOLKIT_H_
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "ui/toolkit.h"
+
+namespace ui {
+
+class Win32Toolkit final : public Toolkit {
+ public:
+  // Sets up the process for the window: DPI awareness, the common controls
+  // and COM for the folder dialog.
+  explicit Win32Toolkit(HINSTANCE instance);
+  ~Win32Toolkit() override;
+  Win32Toolkit(const Win32Toolkit&) = delete;
+  Win32Toolkit& operator=(const Win32Toolkit&) = delete;
+
+  void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) override;
+  void ShowMainWindow() override;
+  int RunEventLoop() override;
+  void EndProgram(int exit_status) override;
+  void SetText(Control control, std::string_view text) override;
+  void SetCaption(std::string_view text) override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetFocus(Control control) override;
+  int SelectedIndex() override;
+  int ItemValue(int index) override;
+  void SetFileDialogKind(FileDialogKind kind) override;
+  void SetFileDialogFolder(std::string_view folder) override;
+  bool RunFileDialog() override;
+  std::string FileDialogFileName() override;
+  void ShowMessageBox(std::string_view text, std::string_view title) override;
+  void WaitProcessingEvents(int milliseconds) override;
+
+  // Runs the folder dialog modally, starting in the SetFileDialogFolder
+  // folder. OK gives true, and FolderDialogPath then gives the chosen folder;
+  // cancel gives false and leaves the held folder as it was.
+  bool RunFolderDialog();
+  // The last folder chosen with OK; empty before the first.
+  std::string FolderDialogPath();
+
+  // For tests and start-up: the main window (null before CreateMainWindow),
+  // the window of a control, the DPI the window is laid out for, and whether
+  // the user has closed the window.
+  HWND window() const { return window_; }
+  HWND control(Control control) const { return controls_[static_cast<int>(control)]; }
+  int dpi() const { return dpi_; }
+  bool closed() const { return closed_; }
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
+  void OnCommand(int id, int notification);
+  LRESULT ColourStatic(HDC dc, HWND control);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+
+  void CreateControls();
+  // Places the window and its controls, and sets their font, for dpi_.
+  void LayOut();
+  void UpdateFont();
+  int Scale(int pixels) const;
+  // Dispatches one message, with the keyboard navigation among the controls.
+  void Dispatch(MSG& message);
+  // Redraws the window's background under `control` and then the control, so
+  // that a transparent label's old text goes.
+  void RedrawUnder(HWND control);
+
+  HINSTANCE instance_;
+  bool com_ready_ = false;
+  const WindowDefinition* definition_ = nullptr;
+  WindowEvents events_;
+  HWND window_ = nullptr;
+  std::array<HWND, kControlCount> controls_{};
+  HFONT font_ = nullptr;
+  HBRUSH white_brush_ = nullptr;
+  int dpi_ = USER_DEFAULT_SCREEN_DPI;
+  bool pick_pending_ = false;
+  FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
+  std::wstring dialog_folder_;
+  std::string dialog_file_name_;  // in the program's code page
+  std::string folder_path_;       // in the program's code page
+  bool closed_ = false;
+  int exit_status_ = 0;
+};
+
+}  // namespace ui
+
+#endif  // UI_WIN32_TOOLKIT_H_
