@@ -275,7 +275,8 @@ class ConversionPropertyTest : public ::testing::Test {
       EXPECT_TRUE(content) << error;
       if (content) {
         EXPECT_EQ(content->template_title, name);
-        EXPECT_EQ(content->entry_title, name);
+        EXPECT_EQ(content->entries.size(), 1u);
+        EXPECT_EQ(content->entries[0].title, name);
       }
     } else {
       EXPECT_EQ(message, ToGb18030("该txt文件内容为空，或太少。"));
@@ -312,7 +313,7 @@ TEST_F(ConversionPropertyTest, TemplatesReadBackAsTheLinesOfTheText) {
           Convert(sample.bytes, kNames[i % std::size(kNames)]);
       EXPECT_EQ(content.has_value(), !expected.empty());
       if (content) {
-        EXPECT_EQ(content->lines, expected);
+        EXPECT_EQ(content->entries[0].lines, expected);
       }
       if (HasFailure()) return;  // the first failing seed says enough
     }
