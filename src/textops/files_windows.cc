@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -213,6 +214,26 @@ bool FileExists(std::string_view path) {
   // A drive's root folder ("C:\") is no entry of any folder.
   return GetFileAttributesW(system_path.c_str()) != INVALID_FILE_ATTRIBUTES &&
          pattern.find_first_of(L"*?") == std::wstring::npos;
+}
+
+std::vector<std::string> ListFiles(std::string_view folder) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  std::wstring pattern = SystemPath(folder);
+  if (pattern.empty()) return names;
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
+      names.push_back(WideToText(found.cFileName));
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
 }
 
 std::string ReadWholeFile(std::string_view path) {

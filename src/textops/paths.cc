@@ -1,5 +1,9 @@
 #include "textops/paths.h"
 
+#include <algorithm>
+
+#include "textops/text.h"
+
 namespace textops {
 namespace {
 
@@ -18,8 +22,25 @@ size_t LastSeparator(std::string_view path) {
   }
   return last;
 }
+
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  size_t end = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (static_cast<unsigned char>(path[i]) >= 0x80) {
+      end = std::min(path.size(), ++i + 1);
+    } else if (path[i] != '\\' && path[i] != '/') {
+      end = i + 1;
+    }
+  }
+  return path.substr(0, end);
+}
 #else
 size_t LastSeparator(std::string_view path) { return path.rfind('/'); }
+
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  const size_t end = path.find_last_not_of('/');
+  return end == std::string_view::npos ? std::string_view() : path.substr(0, end + 1);
+}
 #endif
 
 std::string_view FileNamePart(std::string_view path) {
@@ -43,8 +64,19 @@ std::string_view FileNameWithoutExtension(std::string_view path) {
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path;
   path.reserve(folder.size() + 1 + name.size());
-  path.append(folder).append(1, kPathSeparator).append(name);
+  path.append(folder);
+  // A root folder ("/", "C:\\") ends with its separator already.
+  if (WithoutTrailingSeparators(folder).size() == folder.size()) path += kPathSeparator;
+  path.append(name);
   return path;
+}
+
+std::string_view LastPathPart(std::string_view path) {
+  return FileNamePart(WithoutTrailingSeparators(path));
+}
+
+bool HasTextFileExtension(std::string_view path) {
+  return CompareText(FileExtension(path), ".txt") == 0;
 }
 
 }  // namespace textops

@@ -27,8 +27,19 @@ std::string_view FileExtension(std::string_view path);
 // "/a/readme" gives "readme", "/a/notes." gives "notes".
 std::string_view FileNameWithoutExtension(std::string_view path);
 
-// Returns `folder`, the separator and `name`.
+// Returns `folder`, the separator and `name`; no separator is added when
+// `folder` ends with one already (a root folder).
 std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Returns the last part of `path`, the name of the file or folder it names;
+// trailing separators are passed over. "/a/notes/" and "/a/notes" give "notes",
+// "/a/x.tar" gives "x.tar", "/" gives "".
+std::string_view LastPathPart(std::string_view path);
+
+// True when the extension of `path` is exactly ".txt", in lower case: the
+// names that the program takes as text files. "notes.TXT" and
+// "notes.txt.bak" give false, "x.tar.txt" and ".txt" give true.
+bool HasTextFileExtension(std::string_view path);
 
 }  // namespace textops
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "conversion/conversion_job.h"
+#include "conversion/folder_job.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
 #include "textops/paths.h"
@@ -22,6 +23,7 @@ std::string Say(std::string_view utf8) { return textops::Utf8ToText(utf8); }
 constexpr std::string_view kErrorTitle = "错误";
 constexpr std::string_view kNoticeTitle = "提示";
 constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
+constexpr std::string_view kChooseFolder = "请选择正确的文件夹。";
 
 void Release(std::vector<std::string>& texts) {
   for (std::string& text : texts) std::string().swap(text);
@@ -38,8 +40,11 @@ void ReleaseProgramState(ProgramState& state) {
 }
 
 bool IsAcceptableFile(const std::string& path) {
-  return textops::FileExists(path) &&
-         textops::CompareText(textops::FileExtension(path), ".txt") == 0;
+  return textops::FileExists(path) && textops::HasTextFileExtension(path);
+}
+
+bool IsAcceptableFolder(const std::string& path) {
+  return !conversion::TextFilesIn(path).empty();
 }
 
 void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
@@ -84,7 +89,18 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
       }
       break;
     case 1:
-      toolkit.ShowMessageBox(Say("功能待开发。"), Say(kErrorTitle));
+      if (!toolkit.RunFolderDialog()) {
+        toolkit.ShowMessageBox(Say(kChooseFolder), Say(kErrorTitle));
+      } else {
+        const std::string path = toolkit.FolderDialogPath();
+        toolkit.SetText(Control::kPathBox, path);
+        if (IsAcceptableFolder(path)) {
+          toolkit.SetEnabled(Control::kStartButton, true);
+        } else {
+          toolkit.ShowMessageBox(Say("该文件夹中没有txt文件。"), Say(kErrorTitle));
+          toolkit.SetEnabled(Control::kStartButton, false);
+        }
+      }
       break;
     default:  // -1: nothing picked yet
       toolkit.ShowMessageBox(Say("请选择正确的操作类型。"), Say(kErrorTitle));
@@ -95,11 +111,13 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kBrowseButton, true);
 }
 
-void StartConversion(ProgramState& /*state*/, Toolkit& toolkit) {
+void StartConversion(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kStartButton, false);
   std::string message;
-  const std::string path = toolkit.FileDialogFileName();
-  if (conversion::ConvertTextFile(path, message)) {
+  const bool converted =
+      state.mode == 1 ? conversion::ConvertTextFolder(toolkit.FolderDialogPath(), message)
+                      : conversion::ConvertTextFile(toolkit.FileDialogFileName(), message);
+  if (converted) {
     toolkit.SetText(Control::kNoticeLabel, message);
     toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));
   } else {

@@ -354,6 +354,25 @@ bool QtToolkit::RunFileDialog() {
 
 std::string QtToolkit::FileDialogFileName() { return dialog_file_name_; }
 
+bool QtToolkit::RunFolderDialog() {
+  if (closed_) return false;
+  QFileDialog dialog(window_.get());
+  dialog.setObjectName(FromUtf8(definition_->dialog_name));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontResolveSymlinks);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setDirectory(dialog_folder_);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  dialog_folder_path_ = FromQString(chosen.first());
+  return true;
+}
+
+std::string QtToolkit::FolderDialogPath() { return dialog_folder_path_; }
+
 void QtToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
   if (closed_) return;  // the window is gone, and nobody to tell
   QMessageBox box(window_.get());

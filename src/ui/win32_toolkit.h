@@ -39,15 +39,10 @@ class Win32Toolkit final : public Toolkit {
   void SetFileDialogFolder(std::string_view folder) override;
   bool RunFileDialog() override;
   std::string FileDialogFileName() override;
+  bool RunFolderDialog() override;
+  std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
-
-  // Runs the folder dialog modally, starting in the SetFileDialogFolder
-  // folder. OK gives true, and FolderDialogPath then gives the chosen folder;
-  // cancel gives false and leaves the held folder as it was.
-  bool RunFolderDialog();
-  // The last folder chosen with OK; empty before the first.
-  std::string FolderDialogPath();
 
   // For tests and start-up: the main window (null before CreateMainWindow),
   // the window of a control, the DPI the window is laid out for, and whether
