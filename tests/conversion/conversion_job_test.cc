@@ -43,18 +43,18 @@ class ConversionJobTest : public ::testing::Test {
   // Writes `bytes` as in/<name> and converts it. Returns the job's result.
   bool Convert(std::string_view name, std::string_view bytes) {
     const std::string path = dir_.File("in/" + std::string(name));
-    WriteFile(path, bytes);
+    WriteFile(testing_support::Utf8Path(path), bytes);
     return ConvertTextFile(Utf8ToText(path), message_);
   }
 
   std::string Output(std::string_view name) const {
-    return ReadFile(dir_.File("out/" + std::string(name)));
+    return ReadFile(dir_.Path("out/" + std::string(name)));
   }
 
   std::vector<std::string> OutputEntries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_.File("out"))) {
-      names.push_back(entry.path().filename().string());
+      names.push_back(testing_support::Utf8String(entry.path().filename()));
     }
     return names;
   }
@@ -131,7 +131,9 @@ TEST_F(ConversionJobTest, TemplateIsNamedAfterTheFile) {
       {"x.tar.txt", "x.tar.rux", "x.tar"},
       {".txt", ".rux", ""},
       {"my notes.txt", "my notes.rux", "my notes"},
-      {"a\"b.txt", "a\"b.rux", "a&quot;b"},
+#ifndef _WIN32
+      {"a\"b.txt", "a\"b.rux", "a&quot;b"},  // no file name on Windows
+#endif
       {"한글.txt", "한글.rux", "한글"},
   };
   for (const Case& c : cases) {
@@ -155,7 +157,7 @@ TEST_F(ConversionJobTest, MissingFileLeavesMessageAndWritesNothing) {
 }
 
 TEST_F(ConversionJobTest, EmptyFileKeepsTheEarlierOutput) {
-  WriteFile(dir_.File("out/e.rux"), "earlier");
+  WriteFile(dir_.Path("out/e.rux"), "earlier");
   for (const std::string& bytes : {""s, "\0abc"s, "\xFF\xFE\0\0"s}) {
     EXPECT_FALSE(Convert("e.txt", bytes));
     EXPECT_EQ(message_, Utf8ToText("该txt文件内容为空，或太少。"));
@@ -166,17 +168,19 @@ TEST_F(ConversionJobTest, EmptyFileKeepsTheEarlierOutput) {
 TEST_F(ConversionJobTest, FailedWritesKeepTheEarlierOutput) {
   const std::string failure = Utf8ToText("w.rux文件写入失败。");
 
-  WriteFile(dir_.File("out/w.rux"), "earlier");
+  WriteFile(dir_.Path("out/w.rux"), "earlier");
   fs::permissions(dir_.File("out/w.rux"), fs::perms::owner_read);
   EXPECT_FALSE(Convert("w.txt", "line"));
   EXPECT_EQ(message_, failure);
   EXPECT_EQ(Output("w.rux"), "earlier");
 
   fs::permissions(dir_.File("out/w.rux"), fs::perms::owner_read | fs::perms::owner_write);
+#ifndef _WIN32
   EXPECT_FALSE(testing_support::WithFileSizeLimit(
       100, [this] { return Convert("w.txt", std::string(200, 'x')); }));
   EXPECT_EQ(message_, failure);
   EXPECT_EQ(Output("w.rux"), "earlier");
+#endif
   EXPECT_EQ(OutputEntries(), std::vector<std::string>{"w.rux"});
 
   textops::SetRunDirectory(dir_.File("gone"));

@@ -4,7 +4,9 @@
 #include "ui/handlers.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/paths.h"
 #include "ui/program.h"
 
 namespace ui {
@@ -24,7 +27,11 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::Utf8Path;
+using testing_support::Utf8String;
 using testing_support::WriteFile;
+
+const std::string kSeparator(1, textops::kPathSeparator);
 
 // The texts of the window.
 constexpr char kFilePrompt[] = "请选择文件路径：";
@@ -49,11 +56,11 @@ class Window {
   Window() {
     for (const char* name : {"notes.txt", "notes.TXT", "notes.Txt", "notes", "notes.txt.bak",
                              "x.tar.txt", "笔记 一.txt", ".txt", " a. b .txt"}) {
-      WriteFile(dir_.path() / name, "one\r\ntwo");
+      WriteFile(dir_.Path(name), "one\r\ntwo");
     }
     WriteFile(dir_.path() / "abc.txt", "one\r\ntwo");
     WriteFile(dir_.path() / "empty.txt", "");
-    textops::SetRunDirectory(textops::Utf8ToText(dir_.path().string()));
+    textops::SetRunDirectory(textops::Utf8ToText(dir_.Utf8()));
     fake_.CreateMainWindow(MainWindowDefinition(), BindHandlers(state_, fake_));
     InitializeWindow(state_, fake_);
     fake_.ShowMainWindow();
@@ -63,9 +70,11 @@ class Window {
   FakeToolkit& fake() { return fake_; }
   ProgramState& state() { return state_; }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  // The run directory as UTF-8.
+  std::string Dir() const { return dir_.Utf8(); }
   // The path of `name` in the run directory, as the dialog gives it.
   std::string Path(const std::string& name) const {
-    return textops::Utf8ToText((dir_.path() / name).string());
+    return textops::Utf8ToText(dir_.File(name));
   }
 
   void Pick(int index) { fake_.Deliver(UserEvent::Pick(index)); }
@@ -95,7 +104,8 @@ std::vector<std::string> Boxes(const FakeToolkit& fake) {
   return boxes;
 }
 
-// What a scenario leaves. "{dir}" stands for the run directory.
+// What a scenario leaves. "{dir}/" stands for the run directory and the
+// platform's separator.
 struct Expected {
   int mode;
   std::string path_box;
@@ -115,8 +125,8 @@ struct Scenario {
 };
 
 std::string Expand(std::string text, const std::string& dir) {
-  for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
-    text.replace(at, 5, dir);
+  for (auto at = text.find("{dir}/"); at != std::string::npos; at = text.find("{dir}/")) {
+    text.replace(at, 6, dir + kSeparator);
   }
   return text;
 }
@@ -388,6 +398,7 @@ TEST(HandlersTest, Scenarios) {
         1,
         std::nullopt,
         {" a. b .rux"}}},
+#ifndef _WIN32  // symbolic links need rights that a Windows user lacks
       {"a symbolic link is converted under its own name",
        [](Window& w) {
          std::filesystem::create_symlink(w.dir() / "notes.txt", w.dir() / "link.txt");
@@ -411,6 +422,7 @@ TEST(HandlersTest, Scenarios) {
          w.Browse("dangling.txt");
        },
        {0, "{dir}/dangling.txt", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
+#endif
       {"a file that a folder replaced after Browse cannot be read",
        [](Window& w) {
          w.Pick(0);
@@ -476,7 +488,7 @@ TEST(HandlersTest, Scenarios) {
     Window window;
     scenario.act(window);
     const FakeToolkit& fake = window.fake();
-    const std::string dir = window.dir().string();
+    const std::string dir = window.Dir();
     const Expected& expected = scenario.expected;
     EXPECT_EQ(window.state().mode, expected.mode);
     EXPECT_EQ(fake.Text(Control::kPathBox), Expand(expected.path_box, dir));
@@ -493,7 +505,7 @@ TEST(HandlersTest, Scenarios) {
     EXPECT_FALSE(fake.Enabled(Control::kPathBox));
     std::vector<std::string> outputs;
     for (const auto& entry : std::filesystem::directory_iterator(window.dir())) {
-      const std::string name = entry.path().filename().string();
+      const std::string name = Utf8String(entry.path().filename());
       if (name.ends_with(".rux")) outputs.push_back(name);
     }
     std::sort(outputs.begin(), outputs.end());
@@ -503,7 +515,7 @@ TEST(HandlersTest, Scenarios) {
 
 TEST(HandlersTest, InitializeWindowSetsUpTheDialogAndLoadsThePagesThenTheCaption) {
   TempDir dir;
-  textops::SetRunDirectory(textops::Utf8ToText(dir.path().string()));
+  textops::SetRunDirectory(textops::Utf8ToText(dir.Utf8()));
   FakeToolkit fake;
   ProgramState state = CreateProgramState();
   state.mode = 7;
@@ -519,7 +531,7 @@ TEST(HandlersTest, InitializeWindowSetsUpTheDialogAndLoadsThePagesThenTheCaption
   EXPECT_EQ(fake.dialog_kind(), FileDialogKind::kOpenExistingFile);
   // No text and no state of a control changes: only the dialog is set up.
   EXPECT_EQ(fake.log(), (std::vector<std::string>{"dialog kind open-existing",
-                                                  "dialog folder " + dir.path().string()}));
+                                                  "dialog folder " + dir.Utf8()}));
   ReleaseProgramState(state);
   EXPECT_TRUE(state.help_pages.empty());
   EXPECT_TRUE(state.caption_characters.empty());
@@ -528,7 +540,7 @@ TEST(HandlersTest, InitializeWindowSetsUpTheDialogAndLoadsThePagesThenTheCaption
 TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
   Window window;
   FakeToolkit& fake = window.fake();
-  const std::string dir = window.dir().string();
+  const std::string dir = window.Dir() + kSeparator;
 
   fake.ClearLog();
   window.Pick(1);
@@ -543,7 +555,7 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
   EXPECT_EQ(fake.log(),
             (std::vector<std::string>{
                 "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
-                "dialog ok " + dir + "/notes.txt.bak", "text 编辑框1 = " + dir + "/notes.txt.bak",
+                "dialog ok " + dir + "notes.txt.bak", "text 编辑框1 = " + dir + "notes.txt.bak",
                 std::string("box ") + kWrongFile, "disable 按钮2", "wait 333 begin", "wait 333 end",
                 "enable 按钮1"}));
 
@@ -557,9 +569,9 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
       fake.log(),
       (std::vector<std::string>{
           "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
-          "dialog ok " + dir + "/notes.txt", "text 编辑框1 = " + dir + "/notes.txt", "enable 按钮2",
+          "dialog ok " + dir + "notes.txt", "text 编辑框1 = " + dir + "notes.txt", "enable 按钮2",
           "wait 333 begin", "wait 333 end", "enable 按钮1", "disable 按钮2",
-          "text 透明标签2 = 文件已保存：" + dir + "/notes.rux", std::string("box ") + kSuccess}));
+          "text 透明标签2 = 文件已保存：" + dir + "notes.rux", std::string("box ") + kSuccess}));
 }
 
 TEST(HandlersTest, AConversionWritesTheWorkedExample) {
@@ -599,16 +611,17 @@ TEST(HandlersTest, TicksMoveTheCaptionAlsoDuringAWait) {
 TEST(HandlersTest, ThePathBoxShowsANameOutsideGbkAsChosen) {
   Window window;
   const std::string name = "한국어 😀.txt";
-  WriteFile(window.dir() / name, "one\r\ntwo");
+  WriteFile(Utf8Path(window.Dir()) / Utf8Path(name), "one\r\ntwo");
   window.Pick(0);
   window.Browse(name);
-  EXPECT_EQ(window.fake().Text(Control::kPathBox), window.dir().string() + "/" + name);
+  EXPECT_EQ(window.fake().Text(Control::kPathBox), window.Dir() + kSeparator + name);
   EXPECT_TRUE(window.fake().Enabled(Control::kStartButton));
   window.Start();
   EXPECT_EQ(Boxes(window.fake()), std::vector<std::string>{kSuccess});
-  EXPECT_TRUE(std::filesystem::exists(window.dir() / "한국어 😀.rux"));
+  EXPECT_TRUE(std::filesystem::exists(window.dir() / Utf8Path("한국어 😀.rux")));
 }
 
+#ifndef _WIN32
 TEST(HandlersTest, AFileMadeUnreadableAfterBrowseIsReportedAsEmpty) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
   Window window;
@@ -619,10 +632,11 @@ TEST(HandlersTest, AFileMadeUnreadableAfterBrowseIsReportedAsEmpty) {
   EXPECT_EQ(Boxes(window.fake()), std::vector<std::string>{"错误: 该txt文件内容为空，或太少。"});
   EXPECT_FALSE(std::filesystem::exists(window.dir() / "notes.rux"));
 }
+#endif
 
 TEST(HandlersTest, RunProgramCreatesInitializesShowsAndRunsTheLoop) {
   TempDir dir;
-  textops::SetRunDirectory(textops::Utf8ToText(dir.path().string()));
+  textops::SetRunDirectory(textops::Utf8ToText(dir.Utf8()));
   FakeToolkit fake;
   fake.ScriptEventLoop({UserEvent::Tick(), UserEvent::ReleaseHelp(), UserEvent::Pick(1),
                         UserEvent::Close(), UserEvent::Tick()});
@@ -642,7 +656,7 @@ TEST(HandlersTest, RunProgramCreatesInitializesShowsAndRunsTheLoop) {
 
 TEST(HandlersTest, MemoryRunningOutEndsTheProgramWithAnErrorBox) {
   TempDir dir;
-  textops::SetRunDirectory(textops::Utf8ToText(dir.path().string()));
+  textops::SetRunDirectory(textops::Utf8ToText(dir.Utf8()));
   FakeToolkit fake;
   fake.RunOutOfMemoryInNextDialog();
   fake.ScriptEventLoop({UserEvent::Pick(0), UserEvent::ClickBrowse(), UserEvent::Pick(1)});

@@ -1,0 +1,199 @@
+// The files layer on Windows (under wine here): wide names, both separators,
+// the read-only attribute, atomic replacement and paths beyond MAX_PATH.
+#include <windows.h>
+//
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/temp_dir.h"
+#include "textops/codepage.h"
+#include "textops/files.h"
+
+namespace textops {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::Utf8String;
+using testing_support::WriteFile;
+
+std::wstring Wide(const fs::path& path) { return path.wstring(); }
+
+void SetReadOnly(const fs::path& path) {
+  SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+class FilesWindowsTest : public ::testing::Test {
+ protected:
+  // The path of `name` in the folder as a text of the program.
+  std::string Text(std::string_view name) const { return Utf8ToText(dir_.File(name)); }
+
+  // Names in the folder, to show that no temporary file stays behind.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      names.push_back(Utf8String(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FilesWindowsTest, FileExists) {
+  for (const char* name : {"notes.txt", "笔记.txt", "한국어 😀.txt", "[a].md"}) {
+    WriteFile(dir_.Path(name), "x");
+  }
+  fs::create_directory(dir_.Path("sub"));
+  const std::string dir = Utf8ToText(dir_.Utf8());
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {.path = Text("notes.txt"), .exists = true},
+      {.path = Text("笔记.txt"), .exists = true},
+      {.path = Text("한국어 😀.txt"), .exists = true},
+      {.path = dir + "/notes.txt", .exists = true},
+      {.path = Text("sub"), .exists = true},
+      {.path = Text("sub") + "\\", .exists = true},
+      {.path = dir, .exists = true},
+      {.path = "C:\\", .exists = true},
+      {.path = Text("missing.txt"), .exists = false},
+      {.path = Text("missing\\notes.txt"), .exists = false},
+      {.path = "", .exists = false},
+      {.path = Text("*.txt"), .exists = true},
+      {.path = Text("note?.txt"), .exists = true},
+      {.path = Text("?记.txt"), .exists = true},
+      {.path = Text("한*"), .exists = true},
+      {.path = Text("*.rux"), .exists = false},
+      {.path = Text("missing\\*"), .exists = false},
+      // Only "*" and "?" are wildcards; "[a]" is an ordinary name.
+      {.path = Text("[a].md"), .exists = true},
+      {.path = Text("a.md"), .exists = false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(c.path), c.exists) << TextToUtf8(c.path);
+  }
+}
+
+TEST_F(FilesWindowsTest, ReadWholeFile) {
+  using namespace std::string_literals;
+  WriteFile(dir_.Path("bytes"), "a\0b\xFF"s);
+  WriteFile(dir_.Path("空.txt"), "");
+  WriteFile(dir_.Path("held"), "being written");
+  // Another program has it open for writing.
+  HANDLE writer = CreateFileW(Wide(dir_.Path("held")).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadWholeFile(Text("bytes")), "a\0b\xFF"s);
+  EXPECT_EQ(ReadWholeFile(Utf8ToText(dir_.Utf8() + "/bytes")), "a\0b\xFF"s);
+  EXPECT_EQ(ReadWholeFile(Text("空.txt")), "");
+  EXPECT_EQ(ReadWholeFile(Text("missing")), "");
+  EXPECT_EQ(ReadWholeFile(Utf8ToText(dir_.Utf8())), "");
+  EXPECT_EQ(ReadWholeFile(Text("held")), "");
+  EXPECT_EQ(ReadWholeFile(""), "");
+  CloseHandle(writer);
+}
+
+TEST_F(FilesWindowsTest, WriteWholeFileReplacesWholeContentUnderAnyName) {
+  for (const char* name : {"out.rux", "笔记.rux", "한국어 😀.rux"}) {
+    WriteFile(dir_.Path(name), "an earlier and longer content");
+    EXPECT_TRUE(WriteWholeFile(Text(name), {"ab", "", "cd"})) << name;
+    EXPECT_EQ(ReadFile(dir_.Path(name)), "abcd") << name;
+  }
+  EXPECT_TRUE(WriteWholeFile(Utf8ToText(dir_.Utf8() + "/new.rux"), {"x"}));
+  EXPECT_EQ(ReadFile(dir_.Path("new.rux")), "x");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"new.rux", "out.rux", "笔记.rux", "한국어 😀.rux"}));
+}
+
+TEST_F(FilesWindowsTest, WriteWholeFileRefusesAndKeepsEverything) {
+  WriteFile(dir_.Path("read-only.rux"), "earlier");
+  SetReadOnly(dir_.Path("read-only.rux"));
+  fs::create_directory(dir_.Path("folder.rux"));
+  WriteFile(dir_.Path("held.rux"), "earlier");
+  // Open without FILE_SHARE_DELETE: nothing can be moved over it.
+  HANDLE holder = CreateFileW(Wide(dir_.Path("held.rux")).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+  EXPECT_FALSE(WriteWholeFile("", {"x"}));
+  EXPECT_FALSE(WriteWholeFile(Text("missing\\out.rux"), {"x"}));
+  EXPECT_FALSE(WriteWholeFile(Text("read-only.rux"), {"new"}));
+  EXPECT_FALSE(WriteWholeFile(Text("folder.rux"), {"x"}));
+  EXPECT_FALSE(WriteWholeFile(Text("held.rux"), {"new"}));
+  CloseHandle(holder);
+
+  EXPECT_EQ(ReadFile(dir_.Path("read-only.rux")), "earlier");
+  EXPECT_EQ(ReadFile(dir_.Path("held.rux")), "earlier");
+  EXPECT_TRUE(fs::is_directory(dir_.Path("folder.rux")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.rux", "held.rux", "read-only.rux"}));
+  SetFileAttributesW(Wide(dir_.Path("read-only.rux")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FilesWindowsTest, PathsLongerThanMaxPath) {
+  // Folders of 100 characters each, down to a file path of about 400.
+  std::vector<std::wstring> folders{L"\\\\?\\" + Wide(dir_.path())};
+  std::string text = dir_.Utf8();
+  for (int depth = 0; depth < 3; ++depth) {
+    const std::string part = std::to_string(depth) + std::string(99, 'd');
+    folders.push_back(folders.back() + L"\\" + std::wstring(part.begin(), part.end()));
+    text += "\\" + part;
+    ASSERT_TRUE(CreateDirectoryW(folders.back().c_str(), nullptr));
+  }
+  const std::string path = Utf8ToText(text + "\\笔记.rux");
+  ASSERT_GT(path.size(), size_t{MAX_PATH});
+  EXPECT_TRUE(WriteWholeFile(path, {"long"}));
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_EQ(ReadWholeFile(path), "long");
+  EXPECT_TRUE(WriteWholeFile(path, {"longer"}));
+  EXPECT_EQ(ReadWholeFile(path), "longer");
+  EXPECT_EQ(ListFiles(Utf8ToText(text)), std::vector<std::string>{Utf8ToText("笔记.rux")});
+  RemoveFile(path);
+  EXPECT_FALSE(FileExists(path));
+  // std::filesystem cannot remove them, beyond MAX_PATH.
+  while (folders.size() > 1) {
+    EXPECT_TRUE(RemoveDirectoryW(folders.back().c_str()));
+    folders.pop_back();
+  }
+}
+
+TEST_F(FilesWindowsTest, RemoveFileSparesReadOnlyFiles) {
+  WriteFile(dir_.Path("a"), "x");
+  WriteFile(dir_.Path("b"), "x");
+  SetReadOnly(dir_.Path("b"));
+  RemoveFile(Text("a"));
+  RemoveFile(Text("b"));
+  RemoveFile(Text("missing"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"b"});
+  SetFileAttributesW(Wide(dir_.Path("b")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FilesWindowsTest, ListFilesGivesFilesOnly) {
+  WriteFile(dir_.Path("a.txt"), "x");
+  WriteFile(dir_.Path("한국어.txt"), "x");
+  fs::create_directory(dir_.Path("sub.txt"));
+  std::vector<std::string> names = ListFiles(Utf8ToText(dir_.Utf8()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", Utf8ToText("한국어.txt")}));
+  EXPECT_TRUE(ListFiles(Text("missing")).empty());
+  EXPECT_TRUE(ListFiles("").empty());
+}
+
+TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
+  wchar_t program[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const fs::path folder = fs::path(program).parent_path();
+  EXPECT_EQ(RunDirectory(), Utf8ToText(Utf8String(folder)));
+  EXPECT_NE(RunDirectory().back(), '\\');
+  SetRunDirectory("C:\\elsewhere");
+  EXPECT_EQ(RunDirectory(), "C:\\elsewhere");
+}
+
+}  // namespace
+}  // namespace textops

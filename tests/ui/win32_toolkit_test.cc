@@ -1,0 +1,399 @@
+// The Win32 backend under wine: the window and its controls as the definition
+// gives them (at 96 DPI, to the pixel), their texts, colours and states, the
+// events, the waits, and the modal boxes and dialogs, which a helper thread
+// answers as a user would.
+#include "ui/win32_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "textops/codepage.h"
+#include "ui/window_definition.h"
+
+namespace ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::wstring Wide(std::string_view utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(
+      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+  return wide;
+}
+
+std::string WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  std::string utf8(text.size() * 4, '\0');
+  utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                                      static_cast<int>(text.size()), utf8.data(),
+                                                      static_cast<int>(utf8.size()), nullptr, nullptr)));
+  return utf8;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// A control's place in the client area of its parent.
+RECT PlaceOf(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// Calls `act` with the first window of this process whose class is a dialog
+// box's and whose owner is `owner`, once it appears (within 10 s); then
+// `act` answers it. Runs on its own thread while the test's thread sits in
+// the modal loop.
+class DialogAnswerer {
+ public:
+  DialogAnswerer(HWND owner, std::function<void(HWND)> act)
+      : thread_([owner, act = std::move(act), this] {
+          const auto end = Clock::now() + std::chrono::seconds(10);
+          while (Clock::now() < end) {
+            if (HWND dialog = FindDialog(owner)) {
+              found_ = true;
+              act(dialog);
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+        }) {}
+  ~DialogAnswerer() { thread_.join(); }
+  bool found() const { return found_; }
+
+ private:
+  static HWND FindDialog(HWND owner) {
+    struct Search {
+      HWND owner;
+      HWND found;
+    } search{owner, nullptr};
+    EnumThreadWindows(
+        GetWindowThreadProcessId(owner, nullptr),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* search = reinterpret_cast<Search*>(data);
+          if (ClassName(window) == L"#32770" && GetWindow(window, GW_OWNER) == search->owner &&
+              IsWindowVisible(window)) {
+            search->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  std::atomic<bool> found_ = false;
+  std::thread thread_;
+};
+
+class Win32ToolkitTest : public ::testing::Test {
+ protected:
+  Win32ToolkitTest() : toolkit_(GetModuleHandleW(nullptr)) {
+    WindowEvents events{
+        .item_picked = [this] { ++picks_; },
+        .browse_clicked = [this] { if (on_browse_) on_browse_(); },
+        .start_clicked = [this] { ++starts_; },
+        .help_released = [this] { ++help_releases_; },
+        .timer_ticked = [this] { ++ticks_; },
+    };
+    toolkit_.CreateMainWindow(definition_, std::move(events));
+  }
+
+  HWND Control(ui::Control control) const { return toolkit_.control(control); }
+  const ControlDefinition& Row(ui::Control control) const {
+    return DefinitionOf(definition_, control);
+  }
+  static std::string Text(std::string_view utf8) { return textops::Utf8ToText(utf8); }
+
+  const WindowDefinition& definition_ = MainWindowDefinition();
+  Win32Toolkit toolkit_;
+  int picks_ = 0;
+  int starts_ = 0;
+  int help_releases_ = 0;
+  int ticks_ = 0;
+  std::function<void()> on_browse_;
+};
+
+TEST_F(Win32ToolkitTest, TheWindowIsFixedCentredAndOfTheDefinedSize) {
+  HWND window = toolkit_.window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(toolkit_.dpi(), 96) << "the test expects a screen of 96 DPI";
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_FALSE(style & WS_CLIPCHILDREN);  // the labels show the background
+  EXPECT_FALSE(IsWindowVisible(window));  // hidden until shown
+  RECT rect;
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.right - rect.left, 360);
+  EXPECT_EQ(rect.bottom - rect.top, 240);
+  EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - 360) / 2);
+  EXPECT_EQ(rect.top, (GetSystemMetrics(SM_CYSCREEN) - 240) / 2);
+  EXPECT_EQ(WindowText(window), "Tabulon Forge By Pemwick");
+  toolkit_.ShowMainWindow();
+  EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(Win32ToolkitTest, ControlsFollowTheDefinition) {
+  struct Expected {
+    ui::Control control;
+    const wchar_t* window_class;
+    LONG style;      // bits that must be set
+    LONG not_style;  // bits that must not be
+  };
+  const Expected rows[] = {
+      {ui::Control::kModeList, L"ComboBox", CBS_DROPDOWNLIST | WS_TABSTOP, CBS_SORT},
+      {ui::Control::kPromptLabel, L"Static", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, SS_NOTIFY},
+      {ui::Control::kBrowseButton, L"Button", WS_TABSTOP | BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON},
+      {ui::Control::kStartButton, L"Button", WS_TABSTOP | BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON},
+      {ui::Control::kPathBox, L"Edit", ES_READONLY | ES_AUTOHSCROLL, ES_MULTILINE},
+      {ui::Control::kNoticeLabel, L"Static", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, SS_NOTIFY},
+      {ui::Control::kHelpLabel, L"Static", SS_LEFT, SS_NOTIFY | SS_CENTERIMAGE},
+  };
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(Control(ui::Control::kModeList), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  LOGFONTW used{};
+  GetObjectW(font, sizeof(used), &used);
+  EXPECT_STREQ(used.lfFaceName, metrics.lfMessageFont.lfFaceName);
+  EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight);
+
+  for (const Expected& expected : rows) {
+    const ControlDefinition& row = Row(expected.control);
+    SCOPED_TRACE(std::string(row.name));
+    HWND control = Control(expected.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassName(control), expected.window_class);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    EXPECT_EQ(style & expected.style, expected.style);
+    EXPECT_EQ(style & expected.not_style, 0);
+    EXPECT_EQ(WindowText(control), row.text);
+    EXPECT_EQ(IsWindowEnabled(control) != 0, row.enabled);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), font);
+    const RECT place = PlaceOf(control);
+    EXPECT_EQ(place.left, row.left);
+    EXPECT_EQ(place.top, row.top);
+    EXPECT_EQ(place.right - place.left, row.width);
+    EXPECT_EQ(place.bottom - place.top, row.height);
+  }
+  EXPECT_TRUE(GetWindowLongW(Control(ui::Control::kPathBox), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+}
+
+TEST_F(Win32ToolkitTest, TheModeListHoldsItsItemsUnselectedAndOpensTo160Pixels) {
+  HWND list = Control(ui::Control::kModeList);
+  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
+  wchar_t item[16] = {};
+  SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(std::wstring(item), Wide("单文件"));
+  SendMessageW(list, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(std::wstring(item), Wide("文件夹"));
+  EXPECT_EQ(toolkit_.SelectedIndex(), -1);
+  EXPECT_EQ(toolkit_.ItemValue(0), 0);
+  EXPECT_EQ(toolkit_.ItemValue(1), 1);
+  EXPECT_EQ(toolkit_.ItemValue(2), -1);
+  EXPECT_EQ(toolkit_.ItemValue(-1), -1);
+  RECT dropped;
+  SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 160);
+}
+
+TEST_F(Win32ToolkitTest, LabelsDrawOnlyTheirTextInTheirColour) {
+  HDC dc = GetDC(toolkit_.window());
+  struct Expected {
+    ui::Control control;
+    COLORREF text;
+  };
+  for (const Expected& expected : {Expected{ui::Control::kPromptLabel, RGB(0, 0, 0)},
+                                   Expected{ui::Control::kNoticeLabel, RGB(255, 128, 0)},
+                                   Expected{ui::Control::kHelpLabel, RGB(0, 0, 0)}}) {
+    SetBkMode(dc, OPAQUE);
+    const LRESULT brush = SendMessageW(toolkit_.window(), WM_CTLCOLORSTATIC,
+                                       reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(Control(expected.control)));
+    EXPECT_EQ(GetTextColor(dc), expected.text);
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), GetStockObject(NULL_BRUSH));
+  }
+  // The path box, read-only and disabled, is black on white.
+  const LRESULT brush =
+      SendMessageW(toolkit_.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(Control(ui::Control::kPathBox)));
+  EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+  EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
+  LOGBRUSH white{};
+  GetObjectW(reinterpret_cast<HGDIOBJ>(brush), sizeof(white), &white);
+  EXPECT_EQ(white.lbColor, RGB(255, 255, 255));
+  ReleaseDC(toolkit_.window(), dc);
+}
+
+TEST_F(Win32ToolkitTest, TextsCaptionAndStatesCrossInTheProgramsCodePage) {
+  const std::string saved = "文件已保存：C:\\笔记\\한국어 😀.rux";
+  toolkit_.SetText(ui::Control::kNoticeLabel, Text(saved));
+  EXPECT_EQ(WindowText(Control(ui::Control::kNoticeLabel)), saved);
+  const std::string long_path = "C:\\" + std::string(300, 'a') + "\\笔记.txt";
+  toolkit_.SetText(ui::Control::kPathBox, Text(long_path));
+  EXPECT_EQ(WindowText(Control(ui::Control::kPathBox)), long_path);
+  toolkit_.SetCaption(Text("tAbulon Forge By Pemwick"));
+  EXPECT_EQ(WindowText(toolkit_.window()), "tAbulon Forge By Pemwick");
+  toolkit_.SetEnabled(ui::Control::kStartButton, true);
+  EXPECT_TRUE(IsWindowEnabled(Control(ui::Control::kStartButton)));
+  toolkit_.SetEnabled(ui::Control::kModeList, false);
+  EXPECT_FALSE(IsWindowEnabled(Control(ui::Control::kModeList)));
+}
+
+TEST_F(Win32ToolkitTest, EventsReachTheHandlers) {
+  toolkit_.ShowMainWindow();
+  HWND list = Control(ui::Control::kModeList);
+  // A pick in the opened list, also of the item already selected; the handler
+  // runs once the pick has taken effect.
+  for (int index : {1, 1, 0}) {
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(toolkit_.window(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(list), CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+  }
+  EXPECT_EQ(picks_, 0);
+  toolkit_.WaitProcessingEvents(20);
+  EXPECT_EQ(picks_, 3);
+  EXPECT_EQ(toolkit_.SelectedIndex(), 0);
+
+  toolkit_.SetEnabled(ui::Control::kStartButton, true);
+  SendMessageW(Control(ui::Control::kStartButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(starts_, 1);
+
+  // Left button released over the help label, and beside it.
+  const ControlDefinition& help = Row(ui::Control::kHelpLabel);
+  PostMessageW(toolkit_.window(), WM_LBUTTONUP, 0, MAKELPARAM(help.left + 5, help.top + 5));
+  PostMessageW(toolkit_.window(), WM_LBUTTONUP, 0, MAKELPARAM(help.left + 5, help.top - 5));
+  toolkit_.WaitProcessingEvents(20);
+  EXPECT_EQ(help_releases_, 1);
+}
+
+TEST_F(Win32ToolkitTest, WaitsLastALittleLongerAndLetTheTimerTick) {
+  const Clock::time_point start = Clock::now();
+  toolkit_.WaitProcessingEvents(1000);
+  const auto waited = Clock::now() - start;
+  EXPECT_GT(waited, std::chrono::milliseconds(1000));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  // 222 ms apart: 4 ticks, fewer on a busy machine.
+  EXPECT_GE(ticks_, 2);
+  EXPECT_LE(ticks_, 4);
+}
+
+TEST_F(Win32ToolkitTest, ClosingDuringAWaitEndsTheLoopAfterTheWait) {
+  toolkit_.ShowMainWindow();
+  bool wait_ended = false;
+  Clock::duration waited{};
+  on_browse_ = [&] {
+    PostMessageW(toolkit_.window(), WM_CLOSE, 0, 0);
+    const Clock::time_point start = Clock::now();
+    toolkit_.WaitProcessingEvents(333);
+    waited = Clock::now() - start;
+    wait_ended = true;
+  };
+  PostMessageW(Control(ui::Control::kBrowseButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(toolkit_.RunEventLoop(), 0);
+  EXPECT_TRUE(wait_ended);
+  EXPECT_GT(waited, std::chrono::milliseconds(333));
+  EXPECT_TRUE(toolkit_.closed());
+  EXPECT_FALSE(IsWindow(toolkit_.window()));
+  const int ticks = ticks_;
+  toolkit_.WaitProcessingEvents(500);
+  EXPECT_EQ(ticks_, ticks);  // closing destroyed the timer
+}
+
+TEST_F(Win32ToolkitTest, EndProgramEndsTheLoopWithItsStatus) {
+  toolkit_.ShowMainWindow();
+  on_browse_ = [this] { toolkit_.EndProgram(3); };
+  PostMessageW(Control(ui::Control::kBrowseButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(toolkit_.RunEventLoop(), 3);
+  EXPECT_TRUE(toolkit_.closed());
+}
+
+TEST_F(Win32ToolkitTest, MessageBoxHasOneOkButtonNoIconAndTheWindowAsOwner) {
+  toolkit_.ShowMainWindow();
+  std::string title, text;
+  int buttons = 0, icons = 0;
+  {
+    DialogAnswerer answer(toolkit_.window(), [&](HWND box) {
+      title = WindowText(box);
+      std::pair<int*, int*> counts{&buttons, &icons};
+      EnumChildWindows(
+          box,
+          [](HWND child, LPARAM data) -> BOOL {
+            auto* counts = reinterpret_cast<std::pair<int*, int*>*>(data);
+            const LONG style = GetWindowLongW(child, GWL_STYLE);
+            if (ClassName(child) == L"Button") ++*counts->first;
+            if (ClassName(child) == L"Static" && (style & SS_TYPEMASK) == SS_ICON) ++*counts->second;
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&counts));
+      text = WindowText(GetDlgItem(box, 0xFFFF));  // the message text
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    toolkit_.ShowMessageBox(Text("操作成功。"), Text("提示"));
+    EXPECT_TRUE(IsWindowEnabled(toolkit_.window()));  // enabled again once the box is closed
+  }
+  EXPECT_EQ(title, "提示");
+  EXPECT_EQ(text, "操作成功。");
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(icons, 0);
+}
+
+TEST_F(Win32ToolkitTest, FileDialogTakesAnExistingFileAndHoldsIt) {
+  testing_support::TempDir dir;
+  const std::string file = dir.File("notes.txt");
+  testing_support::WriteFile(dir.Path("notes.txt"), "x");
+  toolkit_.ShowMainWindow();
+  toolkit_.SetFileDialogKind(FileDialogKind::kOpenExistingFile);
+  toolkit_.SetFileDialogFolder(Text(dir.Utf8()));
+  {
+    DialogAnswerer cancel(toolkit_.window(), [](HWND dialog) {
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(toolkit_.RunFileDialog());
+  }
+  EXPECT_EQ(toolkit_.FileDialogFileName(), "");
+  {
+    DialogAnswerer ok(toolkit_.window(), [&file](HWND dialog) {
+      // The name box of the dialog (cmb13, or edt1 in older ones).
+      HWND name = GetDlgItem(dialog, 0x47C);
+      if (name == nullptr) name = GetDlgItem(dialog, 0x480);
+      SetWindowTextW(name, Wide(file).c_str());
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(toolkit_.RunFileDialog());
+    EXPECT_TRUE(ok.found());
+  }
+  EXPECT_EQ(textops::TextToUtf8(toolkit_.FileDialogFileName()), file);
+}
+
+TEST_F(Win32ToolkitTest, FolderDialogCancelKeepsTheHeldFolder) {
+  toolkit_.ShowMainWindow();
+  toolkit_.SetFileDialogFolder("C:\\");
+  {
+    DialogAnswerer cancel(toolkit_.window(), [](HWND dialog) {
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(toolkit_.RunFolderDialog());
+    EXPECT_TRUE(cancel.found());
+  }
+  EXPECT_EQ(toolkit_.FolderDialogPath(), "");
+}
+
+}  // namespace
+}  // namespace ui
