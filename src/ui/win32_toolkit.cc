@@ -131,7 +131,8 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
   BecomeDpiAware();
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  com_ready_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  com_ready_ =
+      SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   white_brush_ = CreateSolidBrush(RGB(255, 255, 255));
 }
 
@@ -153,9 +154,9 @@ void Win32Toolkit::CreateMainWindow(const WindowDefinition& definition, WindowEv
   window_class.hInstance = instance_;
   window_class.hIcon = static_cast<HICON>(
       LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-  window_class.hIconSm = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIcon),
+                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), 0));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kWindowClass;
@@ -186,8 +187,8 @@ void Win32Toolkit::CreateControls() {
   }
   HWND list = control(Control::kModeList);
   for (const ListItem& item : definition_->mode_items) {
-    const LRESULT at =
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(item.text).c_str()));
+    const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0,
+                                    reinterpret_cast<LPARAM>(Utf8ToWide(item.text).c_str()));
     SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), item.value);
   }
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -196,7 +197,8 @@ void Win32Toolkit::CreateControls() {
 void Win32Toolkit::UpdateFont() {
   const LOGFONTW logical = MessageFont(dpi_);
   HFONT font = CreateFontIndirectW(&logical);
-  for (HWND control : controls_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  for (HWND control : controls_)
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (font_ != nullptr) DeleteObject(font_);
   font_ = font;
 }
@@ -215,21 +217,11 @@ void Win32Toolkit::LayOut() {
   for (const ControlDefinition& row : definition_->controls) {
     HWND control = this->control(row.control);
     // A combo box's height is that of its opened list; the closed box takes
-    // the height of its selection field.
+    // the height that its font needs, as in every Windows dialog.
     const int height_of_window =
         row.kind == ControlKind::kDropDownList ? definition_->drop_down_height : row.height;
     SetWindowPos(control, nullptr, Scale(row.left), Scale(row.top), Scale(row.width),
                  Scale(height_of_window), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (row.kind == ControlKind::kDropDownList) {
-      // Makes the closed box as high as the definition says.
-      RECT box;
-      GetWindowRect(control, &box);
-      const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-      const int wanted = static_cast<int>(field) + Scale(row.height) - (box.bottom - box.top);
-      if (field > 0 && wanted > 0) {
-        SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
-      }
-    }
   }
 }
 
@@ -239,6 +231,7 @@ void Win32Toolkit::ShowMainWindow() {
 }
 
 void Win32Toolkit::Dispatch(MSG& message) {
+  ++dispatched_;
   if (window_ != nullptr && !closed_ && IsDialogMessageW(window_, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
@@ -277,7 +270,6 @@ LRESULT Win32Toolkit::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       OnCommand(LOWORD(w), HIWORD(w));
       return 0;
     case kItemPickedMessage:
-      pick_pending_ = false;
       if (events_.item_picked) events_.item_picked();
       return 0;
     case WM_TIMER:
@@ -320,10 +312,11 @@ void Win32Toolkit::OnCommand(int id, int notification) {
       // A pick with the mouse or Enter in the opened list, also of the item
       // already selected; or a change by the arrow keys in the closed box.
       const bool dropped = SendMessageW(control(Control::kModeList), CB_GETDROPPEDSTATE, 0, 0);
+      // One pick can bring both notifications; it comes in one message.
       const bool picked =
           notification == CBN_SELENDOK || (notification == CBN_SELCHANGE && !dropped);
-      if (picked && !pick_pending_) {
-        pick_pending_ = true;
+      if (picked && picked_in_ != dispatched_) {
+        picked_in_ = dispatched_;
         PostMessageW(window_, kItemPickedMessage, 0, 0);
       }
       break;
@@ -386,7 +379,9 @@ void Win32Toolkit::SetCaption(std::string_view text) {
   SetWindowTextW(window_, ToWide(text).c_str());
 }
 
-void Win32Toolkit::SetEnabled(Control which, bool enabled) { EnableWindow(control(which), enabled); }
+void Win32Toolkit::SetEnabled(Control which, bool enabled) {
+  EnableWindow(control(which), enabled);
+}
 
 void Win32Toolkit::SetFocus(Control which) { ::SetFocus(control(which)); }
 
@@ -444,8 +439,8 @@ bool Win32Toolkit::RunFolderDialog() {
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
   IShellItem* start = nullptr;
-  if (!dialog_folder_.empty() &&
-      SUCCEEDED(SHCreateItemFromParsingName(dialog_folder_.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+  if (!dialog_folder_.empty() && SUCCEEDED(SHCreateItemFromParsingName(
+                                     dialog_folder_.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
     dialog->SetFolder(start);
     start->Release();
   }

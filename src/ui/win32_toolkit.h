@@ -79,7 +79,10 @@ class Win32Toolkit final : public Toolkit {
   HFONT font_ = nullptr;
   HBRUSH white_brush_ = nullptr;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
-  bool pick_pending_ = false;
+  // Messages dispatched so far, and the one in which the mode list last
+  // reported a pick.
+  unsigned long dispatched_ = 0;
+  unsigned long picked_in_ = 0;
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   std::wstring dialog_folder_;
   std::string dialog_file_name_;  // in the program's code page

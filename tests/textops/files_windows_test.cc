@@ -87,8 +87,9 @@ TEST_F(FilesWindowsTest, ReadWholeFile) {
   WriteFile(dir_.Path("空.txt"), "");
   WriteFile(dir_.Path("held"), "being written");
   // Another program has it open for writing.
-  HANDLE writer = CreateFileW(Wide(dir_.Path("held")).c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE writer =
+      CreateFileW(Wide(dir_.Path("held")).c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(ReadWholeFile(Text("bytes")), "a\0b\xFF"s);
   EXPECT_EQ(ReadWholeFile(Utf8ToText(dir_.Utf8() + "/bytes")), "a\0b\xFF"s);
@@ -108,7 +109,8 @@ TEST_F(FilesWindowsTest, WriteWholeFileReplacesWholeContentUnderAnyName) {
   }
   EXPECT_TRUE(WriteWholeFile(Utf8ToText(dir_.Utf8() + "/new.rux"), {"x"}));
   EXPECT_EQ(ReadFile(dir_.Path("new.rux")), "x");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"new.rux", "out.rux", "笔记.rux", "한국어 😀.rux"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"new.rux", "out.rux", "笔记.rux", "한국어 😀.rux"}));
 }
 
 TEST_F(FilesWindowsTest, WriteWholeFileRefusesAndKeepsEverything) {
@@ -117,8 +119,9 @@ TEST_F(FilesWindowsTest, WriteWholeFileRefusesAndKeepsEverything) {
   fs::create_directory(dir_.Path("folder.rux"));
   WriteFile(dir_.Path("held.rux"), "earlier");
   // Open without FILE_SHARE_DELETE: nothing can be moved over it.
-  HANDLE holder = CreateFileW(Wide(dir_.Path("held.rux")).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE holder =
+      CreateFileW(Wide(dir_.Path("held.rux")).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
   EXPECT_FALSE(WriteWholeFile("", {"x"}));

@@ -73,9 +73,7 @@ class Window {
   // The run directory as UTF-8.
   std::string Dir() const { return dir_.Utf8(); }
   // The path of `name` in the run directory, as the dialog gives it.
-  std::string Path(const std::string& name) const {
-    return textops::Utf8ToText(dir_.File(name));
-  }
+  std::string Path(const std::string& name) const { return textops::Utf8ToText(dir_.File(name)); }
 
   void Pick(int index) { fake_.Deliver(UserEvent::Pick(index)); }
   // Clicks Browse; the dialog, if it opens, answers OK with `name`, or
@@ -530,8 +528,8 @@ TEST(HandlersTest, InitializeWindowSetsUpTheDialogAndLoadsThePagesThenTheCaption
   EXPECT_EQ(state.caption_characters.size(), 24u);
   EXPECT_EQ(fake.dialog_kind(), FileDialogKind::kOpenExistingFile);
   // No text and no state of a control changes: only the dialog is set up.
-  EXPECT_EQ(fake.log(), (std::vector<std::string>{"dialog kind open-existing",
-                                                  "dialog folder " + dir.Utf8()}));
+  EXPECT_EQ(fake.log(),
+            (std::vector<std::string>{"dialog kind open-existing", "dialog folder " + dir.Utf8()}));
   ReleaseProgramState(state);
   EXPECT_TRUE(state.help_pages.empty());
   EXPECT_TRUE(state.caption_characters.empty());
@@ -565,13 +563,12 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
   fake.ClearLog();
   window.Browse("notes.txt");
   window.Start();
-  EXPECT_EQ(
-      fake.log(),
-      (std::vector<std::string>{
-          "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
-          "dialog ok " + dir + "notes.txt", "text 编辑框1 = " + dir + "notes.txt", "enable 按钮2",
-          "wait 333 begin", "wait 333 end", "enable 按钮1", "disable 按钮2",
-          "text 透明标签2 = 文件已保存：" + dir + "notes.rux", std::string("box ") + kSuccess}));
+  EXPECT_EQ(fake.log(), (std::vector<std::string>{
+                            "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
+                            "dialog ok " + dir + "notes.txt", "text 编辑框1 = " + dir + "notes.txt",
+                            "enable 按钮2", "wait 333 begin", "wait 333 end", "enable 按钮1",
+                            "disable 按钮2", "text 透明标签2 = 文件已保存：" + dir + "notes.rux",
+                            std::string("box ") + kSuccess}));
 }
 
 TEST(HandlersTest, AConversionWritesTheWorkedExample) {

@@ -23,18 +23,20 @@ using Clock = std::chrono::steady_clock;
 
 std::wstring Wide(std::string_view utf8) {
   std::wstring wide(utf8.size(), L'\0');
-  wide.resize(static_cast<size_t>(MultiByteToWideChar(
-      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                                      static_cast<int>(utf8.size()), wide.data(),
+                                                      static_cast<int>(wide.size()))));
   return wide;
 }
 
 std::string WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   std::string utf8(text.size() * 4, '\0');
-  utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                                      static_cast<int>(text.size()), utf8.data(),
-                                                      static_cast<int>(utf8.size()), nullptr, nullptr)));
+  utf8.resize(static_cast<size_t>(
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                          static_cast<int>(utf8.size()), nullptr, nullptr)));
   return utf8;
 }
 
@@ -103,7 +105,10 @@ class Win32ToolkitTest : public ::testing::Test {
   Win32ToolkitTest() : toolkit_(GetModuleHandleW(nullptr)) {
     WindowEvents events{
         .item_picked = [this] { ++picks_; },
-        .browse_clicked = [this] { if (on_browse_) on_browse_(); },
+        .browse_clicked =
+            [this] {
+              if (on_browse_) on_browse_();
+            },
         .start_clicked = [this] { ++starts_; },
         .help_released = [this] { ++help_releases_; },
         .timer_ticked = [this] { ++ticks_; },
@@ -157,13 +162,15 @@ TEST_F(Win32ToolkitTest, ControlsFollowTheDefinition) {
   const Expected rows[] = {
       {ui::Control::kModeList, L"ComboBox", CBS_DROPDOWNLIST | WS_TABSTOP, CBS_SORT},
       {ui::Control::kPromptLabel, L"Static", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, SS_NOTIFY},
-      {ui::Control::kBrowseButton, L"Button", WS_TABSTOP | BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON},
+      {ui::Control::kBrowseButton, L"Button", WS_TABSTOP | BS_CENTER | BS_VCENTER,
+       BS_DEFPUSHBUTTON},
       {ui::Control::kStartButton, L"Button", WS_TABSTOP | BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON},
       {ui::Control::kPathBox, L"Edit", ES_READONLY | ES_AUTOHSCROLL, ES_MULTILINE},
       {ui::Control::kNoticeLabel, L"Static", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, SS_NOTIFY},
       {ui::Control::kHelpLabel, L"Static", SS_LEFT, SS_NOTIFY | SS_CENTERIMAGE},
   };
-  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(Control(ui::Control::kModeList), WM_GETFONT, 0, 0));
+  const HFONT font =
+      reinterpret_cast<HFONT>(SendMessageW(Control(ui::Control::kModeList), WM_GETFONT, 0, 0));
   ASSERT_NE(font, nullptr);
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
@@ -189,12 +196,17 @@ TEST_F(Win32ToolkitTest, ControlsFollowTheDefinition) {
     EXPECT_EQ(place.left, row.left);
     EXPECT_EQ(place.top, row.top);
     EXPECT_EQ(place.right - place.left, row.width);
-    EXPECT_EQ(place.bottom - place.top, row.height);
+    if (row.kind == ControlKind::kDropDownList) {
+      // The closed box takes the height that its font needs.
+      EXPECT_NEAR(place.bottom - place.top, row.height, 4);
+    } else {
+      EXPECT_EQ(place.bottom - place.top, row.height);
+    }
   }
   EXPECT_TRUE(GetWindowLongW(Control(ui::Control::kPathBox), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
 }
 
-TEST_F(Win32ToolkitTest, TheModeListHoldsItsItemsUnselectedAndOpensTo160Pixels) {
+TEST_F(Win32ToolkitTest, TheModeListHoldsItsItemsUnselectedAndOpensWithin160Pixels) {
   HWND list = Control(ui::Control::kModeList);
   ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
   wchar_t item[16] = {};
@@ -207,9 +219,23 @@ TEST_F(Win32ToolkitTest, TheModeListHoldsItsItemsUnselectedAndOpensTo160Pixels) 
   EXPECT_EQ(toolkit_.ItemValue(1), 1);
   EXPECT_EQ(toolkit_.ItemValue(2), -1);
   EXPECT_EQ(toolkit_.ItemValue(-1), -1);
-  RECT dropped;
-  SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-  EXPECT_EQ(dropped.bottom - dropped.top, 160);
+  toolkit_.ShowMainWindow();
+  SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(list, &info));
+  RECT box, opened;
+  GetWindowRect(list, &box);
+  GetWindowRect(info.hwndList, &opened);
+  EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  // It reaches at most 160 pixels below the box's top, and shows both items
+  // (with two items Windows makes it shorter).
+  EXPECT_LE(opened.bottom - box.top, 160);
+  RECT client, last_item;
+  GetClientRect(info.hwndList, &client);
+  SendMessageW(info.hwndList, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&last_item));
+  EXPECT_LE(last_item.bottom, client.bottom);
+  SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(Win32ToolkitTest, LabelsDrawOnlyTheirTextInTheirColour) {
@@ -222,9 +248,9 @@ TEST_F(Win32ToolkitTest, LabelsDrawOnlyTheirTextInTheirColour) {
                                    Expected{ui::Control::kNoticeLabel, RGB(255, 128, 0)},
                                    Expected{ui::Control::kHelpLabel, RGB(0, 0, 0)}}) {
     SetBkMode(dc, OPAQUE);
-    const LRESULT brush = SendMessageW(toolkit_.window(), WM_CTLCOLORSTATIC,
-                                       reinterpret_cast<WPARAM>(dc),
-                                       reinterpret_cast<LPARAM>(Control(expected.control)));
+    const LRESULT brush =
+        SendMessageW(toolkit_.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(Control(expected.control)));
     EXPECT_EQ(GetTextColor(dc), expected.text);
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
     EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), GetStockObject(NULL_BRUSH));
@@ -259,17 +285,19 @@ TEST_F(Win32ToolkitTest, TextsCaptionAndStatesCrossInTheProgramsCodePage) {
 TEST_F(Win32ToolkitTest, EventsReachTheHandlers) {
   toolkit_.ShowMainWindow();
   HWND list = Control(ui::Control::kModeList);
-  // A pick in the opened list, also of the item already selected; the handler
-  // runs once the pick has taken effect.
-  for (int index : {1, 1, 0}) {
-    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageW(toolkit_.window(), WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(list), CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
-  }
-  EXPECT_EQ(picks_, 0);
-  toolkit_.WaitProcessingEvents(20);
+  // The arrow keys in the closed list: one pick each, its handler runs once
+  // the pick has taken effect.
+  PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  toolkit_.WaitProcessingEvents(50);
+  EXPECT_EQ(picks_, 2);
+  EXPECT_EQ(toolkit_.SelectedIndex(), 1);
+  // The item already selected, picked again in the opened list.
+  SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+  PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+  toolkit_.WaitProcessingEvents(50);
   EXPECT_EQ(picks_, 3);
-  EXPECT_EQ(toolkit_.SelectedIndex(), 0);
+  EXPECT_EQ(toolkit_.SelectedIndex(), 1);
 
   toolkit_.SetEnabled(ui::Control::kStartButton, true);
   SendMessageW(Control(ui::Control::kStartButton), BM_CLICK, 0, 0);
@@ -338,7 +366,10 @@ TEST_F(Win32ToolkitTest, MessageBoxHasOneOkButtonNoIconAndTheWindowAsOwner) {
             auto* counts = reinterpret_cast<std::pair<int*, int*>*>(data);
             const LONG style = GetWindowLongW(child, GWL_STYLE);
             if (ClassName(child) == L"Button") ++*counts->first;
-            if (ClassName(child) == L"Static" && (style & SS_TYPEMASK) == SS_ICON) ++*counts->second;
+            if (ClassName(child) == L"Static" && (style & SS_TYPEMASK) == SS_ICON &&
+                IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0) {
+              ++*counts->second;
+            }
             return TRUE;
           },
           reinterpret_cast<LPARAM>(&counts));
@@ -362,9 +393,8 @@ TEST_F(Win32ToolkitTest, FileDialogTakesAnExistingFileAndHoldsIt) {
   toolkit_.SetFileDialogKind(FileDialogKind::kOpenExistingFile);
   toolkit_.SetFileDialogFolder(Text(dir.Utf8()));
   {
-    DialogAnswerer cancel(toolkit_.window(), [](HWND dialog) {
-      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    });
+    DialogAnswerer cancel(toolkit_.window(),
+                          [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_FALSE(toolkit_.RunFileDialog());
   }
   EXPECT_EQ(toolkit_.FileDialogFileName(), "");
@@ -386,9 +416,8 @@ TEST_F(Win32ToolkitTest, FolderDialogCancelKeepsTheHeldFolder) {
   toolkit_.ShowMainWindow();
   toolkit_.SetFileDialogFolder("C:\\");
   {
-    DialogAnswerer cancel(toolkit_.window(), [](HWND dialog) {
-      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    });
+    DialogAnswerer cancel(toolkit_.window(),
+                          [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_FALSE(toolkit_.RunFolderDialog());
     EXPECT_TRUE(cancel.found());
   }
