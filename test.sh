@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a plain
-# build, and one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, and one under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# the Windows build's tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -16,6 +17,9 @@ build_and_test() {
 
 build_and_test build/release
 build_and_test build/sanitize -DTABULON_SANITIZE=ON -DTABULON_BUILD_BENCH=OFF
+
+# The Windows program and its tests, cross-compiled and run under wine.
+scripts/test-windows.sh
 
 # A bounded fuzzing run of the conversion job (clang's libFuzzer under the
 # sanitizers) from the seed corpus in tests/fuzz/corpus, for one minute. A

@@ -5,19 +5,32 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libexpat1-dev qt6-base-dev
   qt6-translations-l10n fonts-wqy-microhei)
+# The Windows program, cross-compiled and tested under wine; installed
+# without the recommended packages, which would add some hundred MiB.
+windows_packages=()
 if [[ ${1:-run} == test ]]; then
   packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils openbox
     clang libclang-rt-14-dev time)
+  windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
+missing_of() {
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+      echo "$package"
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_windows < <(missing_of "${windows_packages[@]}")
+if ((${#missing[@]} + ${#missing_windows[@]})); then
   sudo=
   [[ $(id -u) -eq 0 ]] || sudo=sudo
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+  if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+  fi
+  if ((${#missing_windows[@]})); then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+      "${missing_windows[@]}"
+  fi
 fi

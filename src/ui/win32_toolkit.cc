@@ -285,6 +285,18 @@ LRESULT Win32Toolkit::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       if (PtInRect(&label, point) && events_.help_released) events_.help_released();
       return 0;
     }
+    case WM_ACTIVATE:
+      // The keyboard focus goes back to the control that had it, as in a
+      // dialog box; the first time to the first control that takes it.
+      if (LOWORD(w) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) focused_ = focus;
+      } else {
+        ::SetFocus(focused_ != nullptr && IsWindowEnabled(focused_)
+                       ? focused_
+                       : GetNextDlgTabItem(window_, nullptr, FALSE));
+      }
+      return 0;
     case WM_CTLCOLORSTATIC:
       return ColourStatic(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
     case WM_DPICHANGED:
@@ -380,7 +392,12 @@ void Win32Toolkit::SetCaption(std::string_view text) {
 }
 
 void Win32Toolkit::SetEnabled(Control which, bool enabled) {
-  EnableWindow(control(which), enabled);
+  HWND window = control(which);
+  const bool had_focus = GetFocus() == window;
+  EnableWindow(window, enabled);
+  // A disabled control loses the focus; as in a dialog box, it moves on to
+  // the next control rather than to nowhere, where the keyboard goes unheard.
+  if (!enabled && had_focus) ::SetFocus(GetNextDlgTabItem(window_, window, FALSE));
 }
 
 void Win32Toolkit::SetFocus(Control which) { ::SetFocus(control(which)); }

@@ -76,6 +76,7 @@ class Win32Toolkit final : public Toolkit {
   WindowEvents events_;
   HWND window_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
+  HWND focused_ = nullptr;  // the control to give the focus back to
   HFONT font_ = nullptr;
   HBRUSH white_brush_ = nullptr;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;

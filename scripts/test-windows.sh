@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows program and its tests with mingw-w64 and runs the
+# tests under wine: on an Xvfb display of their own, in a fresh wine prefix
+# set up like a Chinese Windows (scripts/wine-prefix.sh) in a temporary
+# folder. BUILD_DIR picks the build folder (default build/windows).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build/windows}
+jobs=$(nproc)
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$jobs"
+
+scratch=$(mktemp -d)
+display_pid=
+cleanup() {
+  WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
+  if [[ -n $display_pid ]]; then kill "$display_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A display of our own; Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+  </dev/null >/dev/null 2>&1 &
+display_pid=$!
+for ((i = 0; i < 100; i++)); do
+  [[ -s $scratch/display ]] && break
+  sleep 0.1
+done
+export DISPLAY=:$(head -n 1 "$scratch/display")
+
+eval "$(scripts/wine-prefix.sh "$scratch")"
+# wine's background services, started by the first program, would inherit
+# CTest's output and keep it open, so that CTest never ends: start them now,
+# detached, with a server that stays until the cleanup.
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --test-dir "$build" --output-on-failure --timeout 120 -j "$jobs"

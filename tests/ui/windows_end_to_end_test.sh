@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows program under wine, driven like a user with
+# xdotool: pick "单文件" with the keyboard, Browse to a text file (its path
+# typed in ASCII, which xdotool types reliably), Start, confirm the "提示"
+# box, compare the .rux bytes, close the window. Needs DISPLAY and a wine
+# prefix (scripts/test-windows.sh provides both).
+#   windows_end_to_end_test.sh PATH/TO/tabulon-forge.exe [FAILURE.png]
+# With the second argument, a failure leaves a picture of the screen.
+set -euo pipefail
+exe=$1
+failure_picture=${2:-}
+[[ -n ${DISPLAY:-} ]] || { echo "no DISPLAY: run me through scripts/test-windows.sh" >&2; exit 2; }
+
+# The worked example: one, CR LF, two in abc.txt gives these 208 characters.
+expected=PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4NCjx0ZW1wbGF0ZSB0aXRsZT0iYWJjIj4NCjxlbnRy
+expected+=eSB0aXRsZT0iYWJjIj4NCjxjb250ZW50Pm9uZTwvY29udGVudD4NCjxjb250ZW50PnR3bzwvY29udGVudD4NCjwvZW50
+expected+=cnk+DQo8L3RlbXBsYXRlPg==
+
+work=$(mktemp -d /tmp/tabulon-e2e-XXXXXX)
+program_pid=
+cleanup() {
+  if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n $failure_picture ]]; then
+    import -window root "$failure_picture" 2>/dev/null && echo "the screen: $failure_picture" >&2
+  fi
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The visible window whose name matches $1 (xdotool ignores case, so the
+# moving capital of the caption does not matter). A window closing during
+# the search can make xdotool fail: the callers poll.
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+has_window_named() { [[ -n $(window_named "$1") ]]; }
+no_window_named() { [[ -z $(window_named "$1") ]]; }
+# Without a window manager keys go to the window under focus: focus it first.
+keys_to() {
+  xdotool windowfocus "$1"
+  sleep 0.3
+  xdotool key --delay 200 "${@:2}"
+}
+program_running() { kill -0 "$program_pid" 2>/dev/null; }
+
+cp "$exe" "$work/tabulon-forge.exe"
+printf 'one\r\ntwo' >"$work/abc.txt"
+(cd "$work" && exec wine tabulon-forge.exe </dev/null >"$work/program.log" 2>&1) &
+program_pid=$!
+
+wait_for 300 has_window_named '^tabulon forge by pemwick$' || fail "no main window"
+main=$(window_named '^tabulon forge by pemwick$')
+
+# The mode list has the focus: Down picks "单文件", and the focus moves on to
+# Browse while the list waits disabled.
+keys_to "$main" Down
+sleep 1
+keys_to "$main" space
+wait_for 300 has_window_named '^打开$' || fail "Browse opened no dialog"
+dialog=$(window_named '^打开$')
+xdotool windowfocus "$dialog"
+sleep 0.3
+xdotool type --delay 100 "$(winepath -w "$work/abc.txt" 2>/dev/null)"
+xdotool key Return
+wait_for 100 no_window_named '^打开$' || fail "the dialog did not take the file"
+sleep 1
+
+# The focus came back to the mode list: Start is two Tabs away.
+keys_to "$main" Tab Tab space
+wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start"
+[[ $(cat "$work/abc.rux" 2>/dev/null) == "$expected" ]] || fail "abc.rux holds the wrong bytes"
+keys_to "$(window_named '^提示$')" Return
+wait_for 100 no_window_named '^提示$' || fail "the box did not close"
+
+# The close box, which wine draws at the right end of the caption.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 11))" click 1
+wait_for 100 bash -c "! kill -0 $program_pid" || fail "the program did not end after its window closed"
+program_pid=
+echo "PASS"
