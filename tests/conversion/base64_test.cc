@@ -123,7 +123,7 @@ class EncoderTest : public testing::TestWithParam<Encoder> {
 };
 
 TEST_P(EncoderTest, Rfc4648Vectors) {
-  for (const Vector& v : kVectors) EXPECT_EQ(Encode(v.bytes), v.encoded) << v.bytes;
+  for (const Vector& v : kVectors) EXPECT_EQ(Encode(v.bytes), v.encoded);
 }
 
 TEST_P(EncoderTest, PiecesOfWholeGroupsMakeTheWholeText) {
@@ -169,8 +169,9 @@ TEST(EncodeBase64Avx2Test, MatchesScalarAtEveryLengthAndOffset) {
   }
   for (size_t size : {1 << 20, (1 << 20) + 1, (1 << 20) + 2, 3 << 20}) {
     const std::string long_bytes = RandomBytes(size);
-    EXPECT_EQ(EncodeAtOffset(internal::EncodeBase64Avx2, long_bytes, 1),
-              EncodeAtOffset(internal::EncodeBase64Scalar, long_bytes, 0))
+    // Compared as a whole: a failure prints the size, not megabytes of text.
+    EXPECT_TRUE(EncodeAtOffset(internal::EncodeBase64Avx2, long_bytes, 1) ==
+                EncodeAtOffset(internal::EncodeBase64Scalar, long_bytes, 0))
         << size;
   }
 }
