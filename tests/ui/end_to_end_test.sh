@@ -3,7 +3,8 @@
 # X display (ctest runs it under `xvfb-run -a`), with openbox as the window
 # manager when it is installed:
 # pick "单文件", Browse to a file whose name is Chinese, Start, confirm the
-# box, check the .rux bytes, close the window.
+# box, check the .rux bytes, close the window; the user's configuration
+# folder stays empty.
 #   end_to_end_test.sh PATH/TO/tabulon-forge [PATH/TO/screen_grab FAILURE.png]
 # With the last two, a failure leaves a picture of the screen.
 set -euo pipefail
@@ -105,7 +106,9 @@ if command -v openbox >/dev/null; then
   window_manager=yes
 fi
 
-(cd / && exec "$work/tabulon-forge") >"$work/program.log" 2>&1 &
+# The program keeps no settings: its user's configuration folder stays empty.
+mkdir "$work/config"
+(cd / && XDG_CONFIG_HOME=$work/config exec "$work/tabulon-forge") >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 wait_for 150 xdotool search --onlyvisible --class tabulon-forge || fail "no window"
@@ -185,4 +188,6 @@ if [[ -n ${window_manager:-} ]]; then
   wait "$program_pid" || fail "the program ended with status $?"
 fi
 if grep -E 'ERROR|runtime error|Sanitizer' "$work/program.log"; then fail "sanitizer report"; fi
+left=$(find "$work/config" -mindepth 1)
+[[ -z $left ]] || fail "the program left settings behind: $left"
 echo "end-to-end: passed"
