@@ -65,8 +65,8 @@ if [[ $(id -u) == 0 && ${TABULON_CI:-} == 1 ]]; then
   dpkg -r tabulon-forge >/dev/null || fail "dpkg -r tabulon-forge"
   trap - EXIT
 else
-  echo "package test: not root with TABULON_CI=1: unpacking into a scratch root (dpkg -x)" \
-    "instead of installing, which would change this machine"
+  echo "package test: unpacking into a scratch root (dpkg -x) instead of installing it," \
+    "which needs root and TABULON_CI=1 (a machine of its own)"
   scratch=$(mktemp -d)
   trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
   chmod 755 "$scratch"

@@ -4,7 +4,7 @@
 # manager when it is installed:
 # pick "单文件", Browse to a file whose name is Chinese, Start, confirm the
 # box, check the .rux bytes, close the window; the user's configuration
-# folder stays empty.
+# folder holds nothing of the program's.
 #   end_to_end_test.sh PATH/TO/tabulon-forge [PATH/TO/screen_grab FAILURE.png]
 # With the last two, a failure leaves a picture of the screen.
 # By default the program runs as a portable copy in a folder of its own, where
