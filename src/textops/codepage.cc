@@ -49,7 +49,7 @@ std::string Convert(std::string_view input, const char* from, const char* to, si
     // EILSEQ or EINVAL: replace the bad sequence and go on after it.
     const std::string_view replacement = replace(*in);
     if (output.size() - written < replacement.size()) output.resize(output.size() * 2);
-    output.replace(written, replacement.size(), replacement);
+    replacement.copy(output.data() + written, replacement.size());
     written += replacement.size();
     const size_t skip = errno == EINVAL ? in_left : std::min(unit, in_left);
     in += skip;
