@@ -3,7 +3,7 @@
 # starting the program, `test` for building and running every test as well.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libexpat1-dev qt6-base-dev
+packages=(cmake g++ make pkg-config libgtest-dev libexpat1-dev libsimdjson-dev qt6-base-dev
   qt6-translations-l10n fonts-wqy-microhei)
 if [[ ${1:-run} == test ]]; then
   packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils openbox
