@@ -44,7 +44,7 @@ TEST(CodePageTest, InvalidInputIsReplacedAndTheRestKept) {
   EXPECT_EQ(TextToUtf8("a\x81"), "a\xEF\xBF\xBD");  // a lead byte without its second byte
 }
 
-TEST(CodePageTest, EachByteOfAnInvalidSequenceIsReadAgain) {
+TEST(CodePageTest, InvalidSkipsOneByteWhileCutShortIsOneReplacement) {
   EXPECT_EQ(Utf8ToText("\xED\xA0\x80"), "???");           // a surrogate
   EXPECT_EQ(Utf8ToText("\xEE\x9E\x8D"), "???");           // U+E78D, which GB18030 lacks
   EXPECT_EQ(Utf8ToText("\xF8\x88\x80\x80"), "?");         // cut short, as iconv reads it
