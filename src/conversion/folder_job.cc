@@ -68,7 +68,8 @@ std::string PathInFolder(std::string_view folder, std::string_view name) {
 
 std::vector<std::string> TextFilesIn(std::string_view folder) {
   std::vector<std::string> names = textops::ListFiles(folder);
-  std::erase_if(names, [](const std::string& name) { return !textops::HasTextFileExtension(name); });
+  std::erase_if(names,
+                [](const std::string& name) { return !textops::HasTextFileExtension(name); });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return textops::CompareText(a, b) < 0;
   });

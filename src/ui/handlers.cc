@@ -43,9 +43,7 @@ bool IsAcceptableFile(const std::string& path) {
   return textops::FileExists(path) && textops::HasTextFileExtension(path);
 }
 
-bool IsAcceptableFolder(const std::string& path) {
-  return !conversion::TextFilesIn(path).empty();
-}
+bool IsAcceptableFolder(const std::string& path) { return !conversion::TextFilesIn(path).empty(); }
 
 void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
   state.mode = -1;
@@ -114,9 +112,9 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
 void StartConversion(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kStartButton, false);
   std::string message;
-  const bool converted =
-      state.mode == 1 ? conversion::ConvertTextFolder(toolkit.FolderDialogPath(), message)
-                      : conversion::ConvertTextFile(toolkit.FileDialogFileName(), message);
+  const bool converted = state.mode == 1
+                             ? conversion::ConvertTextFolder(toolkit.FolderDialogPath(), message)
+                             : conversion::ConvertTextFile(toolkit.FileDialogFileName(), message);
   if (converted) {
     toolkit.SetText(Control::kNoticeLabel, message);
     toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));

@@ -83,7 +83,7 @@ class QtToolkit final : public Toolkit {
   QTimer* timer_ = nullptr;
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   QString dialog_folder_;
-  std::string dialog_file_name_;  // in the program's code page
+  std::string dialog_file_name_;    // in the program's code page
   std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
