@@ -406,6 +406,7 @@ class QtToolkitTest : public QObject {
       QCOMPARE(dialog->parentWidget(), Window());
       QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
       QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("查找目录"));
       QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
       QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
       QCOMPARE(dialog->directory().absolutePath(), folder);
