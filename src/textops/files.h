@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textops {
 
@@ -14,6 +15,13 @@ namespace textops {
 // of that folder matches; no other character is a wildcard. False for the
 // empty path and on every failure.
 bool FileExists(std::string_view path);
+
+// Returns the names of the regular files directly inside the folder
+// `folder`, as texts in the program's code page, in no particular order. A
+// symbolic link counts as what it points to. Subfolders, FIFOs, devices,
+// sockets and dangling links are left out. Empty for a missing or unreadable
+// folder and for the empty path.
+std::vector<std::string> ListFiles(std::string_view folder);
 
 // Returns the whole content of the regular file at `path`. Gives the empty
 // string for a missing file, a folder or any other non-regular file, a file
