@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `run` for building and
-# starting the program, `test` for building and running every test as well.
+# starting the program, `test` for building and running every test, the
+# benchmarks and the Debian package as well.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libexpat1-dev qt6-base-dev
+packages=(cmake g++ make pkg-config libsimdjson-dev qt6-base-dev qt6-qpa-plugins
   qt6-translations-l10n fonts-wqy-microhei)
 # The Windows program, cross-compiled and tested under wine; installed
 # without the recommended packages, which would add some hundred MiB.
 windows_packages=()
 if [[ ${1:-run} == test ]]; then
-  packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils openbox
-    clang libclang-rt-14-dev time)
+  packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
+    xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+    desktop-file-utils dpkg-dev file)
   windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip)
 fi
 

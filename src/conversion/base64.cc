@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "conversion/base64_internal.h"
+
 namespace conversion {
 namespace {
 
@@ -20,8 +22,6 @@ constexpr std::array<CharacterPair, 4096> MakeCharacterPairs() {
   return pairs;
 }
 constexpr std::array<CharacterPair, 4096> kCharacterPairs = MakeCharacterPairs();
-
-size_t EncodedSize(size_t size) { return (size + 2) / 3 * 4; }
 
 // Writes the Base64 text of the `size` bytes at `in` to `out`, from the last
 // group to the first. Each group is read before its characters are written,
@@ -49,9 +49,24 @@ void EncodeBackwards(const char* in, size_t size, char* out) {
 
 }  // namespace
 
+namespace internal {
+
+char* EncodeBase64Scalar(std::string_view bytes, char* out) {
+  EncodeBackwards(bytes.data(), bytes.size(), out);
+  return out + EncodedSize(bytes.size());
+}
+
+}  // namespace internal
+
+char* EncodeBase64To(std::string_view bytes, char* out) {
+  static const auto encode =
+      internal::CpuHasAvx2() ? internal::EncodeBase64Avx2 : internal::EncodeBase64Scalar;
+  return encode(bytes, out);
+}
+
 std::string EncodeBase64(std::string_view bytes) {
   std::string encoded(EncodedSize(bytes.size()), '\0');
-  EncodeBackwards(bytes.data(), bytes.size(), encoded.data());
+  EncodeBase64To(bytes, encoded.data());
   return encoded;
 }
 

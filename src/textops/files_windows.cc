@@ -4,8 +4,6 @@
 // longer than MAX_PATH get the "\\?\" form.
 #include <windows.h>
 //
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <optional>
@@ -165,29 +163,18 @@ std::wstring ProgramFile() {
   }
 }
 
-// The user's Documents folder's "Tabulon Forge" subfolder, created if it is
-// missing; empty when there is no Documents folder.
-std::wstring DocumentsSubfolder() {
-  PWSTR documents = nullptr;
-  std::wstring folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &documents))) {
-    folder = std::wstring(documents) + L"\\Tabulon Forge";
-    CreateDirectoryW(folder.c_str(), nullptr);
-  }
-  CoTaskMemFree(documents);
-  return folder;
-}
-
-// The folder of the program file ("C:" for a program in "C:\"); the Documents
-// subfolder when the program cannot write there (under "Program Files", say).
+// The folder of the program file, without a trailing separator ("C:" for a
+// program in "C:\\").
 std::string ProgramFolder() {
   std::wstring folder = FolderOf(ProgramFile());
-  if (!CanWriteInto(folder)) {
-    const std::wstring documents = DocumentsSubfolder();
-    if (!documents.empty()) folder = documents;
-  }
   if (folder.starts_with(L"\\\\?\\")) folder.erase(0, 4);
   return WideToText(folder);
+}
+
+// Opens the existing folder or file `path` for reading its attributes only.
+HANDLE OpenForIdentity(const std::wstring& path) {
+  return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 std::optional<std::string>& RunDirectorySetting() {
@@ -291,5 +278,43 @@ std::string RunDirectory() {
 }
 
 void SetRunDirectory(std::string directory) { RunDirectorySetting() = std::move(directory); }
+
+bool FolderIsWritable(std::string_view path) {
+  const std::wstring folder = SystemPath(path);
+  if (folder.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         CanWriteInto(folder);
+}
+
+bool CreateFolders(std::string_view path) {
+  const std::wstring folder = SystemPath(path);
+  if (folder.empty()) return false;
+  // Each folder from the top down; those that exist already fail harmlessly.
+  for (size_t end = folder.find(L'\\', folder.starts_with(L"\\\\") ? 4 : 0);
+       end != std::wstring::npos; end = folder.find(L'\\', end + 1)) {
+    CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
+  }
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsSameFolder(std::string_view a, std::string_view b) {
+  const std::wstring first = SystemPath(a);
+  const std::wstring second = SystemPath(b);
+  if (first.empty() || second.empty()) return false;
+  Handle one(OpenForIdentity(first));
+  Handle other(OpenForIdentity(second));
+  BY_HANDLE_FILE_INFORMATION one_info, other_info;
+  if (!one.valid() || !other.valid() || !GetFileInformationByHandle(one.get(), &one_info) ||
+      !GetFileInformationByHandle(other.get(), &other_info)) {
+    return false;
+  }
+  return (one_info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         one_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
+         one_info.nFileIndexHigh == other_info.nFileIndexHigh &&
+         one_info.nFileIndexLow == other_info.nFileIndexLow;
+}
 
 }  // namespace textops

@@ -7,7 +7,6 @@
 #include "textops/codepage.h"
 #include "textops/files.h"
 #include "textops/paths.h"
-#include "textops/text.h"
 #include "ui/caption_marquee.h"
 #include "ui/help_pages.h"
 
@@ -23,11 +22,24 @@ std::string Say(std::string_view utf8) { return textops::Utf8ToText(utf8); }
 constexpr std::string_view kErrorTitle = "错误";
 constexpr std::string_view kNoticeTitle = "提示";
 constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
-constexpr std::string_view kChooseFolder = "请选择正确的文件夹。";
 
 void Release(std::vector<std::string>& texts) {
   for (std::string& text : texts) std::string().swap(text);
   std::vector<std::string>().swap(texts);
+}
+
+// A path chosen in a dialog with OK: shows it, and enables Start when it is
+// acceptable; otherwise tells `refusal` and, once that box has been closed,
+// disables Start.
+void TakeChosenPath(Toolkit& toolkit, const std::string& path,
+                    bool (*is_acceptable)(const std::string&), std::string_view refusal) {
+  toolkit.SetText(Control::kPathBox, path);
+  if (is_acceptable(path)) {
+    toolkit.SetEnabled(Control::kStartButton, true);
+  } else {
+    toolkit.ShowMessageBox(Say(refusal), Say(kErrorTitle));
+    toolkit.SetEnabled(Control::kStartButton, false);
+  }
 }
 
 }  // namespace
@@ -43,9 +55,7 @@ bool IsAcceptableFile(const std::string& path) {
   return textops::FileExists(path) && textops::HasTextFileExtension(path);
 }
 
-bool IsAcceptableFolder(const std::string& path) {
-  return !conversion::TextFilesIn(path).empty();
-}
+bool IsAcceptableFolder(const std::string& path) { return !conversion::TextFilesIn(path).empty(); }
 
 void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
   state.mode = -1;
@@ -75,31 +85,18 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
                   Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
   switch (state.mode) {
     case 0:
-      if (!toolkit.RunFileDialog()) {
-        toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
+      if (toolkit.RunFileDialog()) {
+        TakeChosenPath(toolkit, toolkit.FileDialogFileName(), IsAcceptableFile, kChooseTxtFile);
       } else {
-        const std::string path = toolkit.FileDialogFileName();
-        toolkit.SetText(Control::kPathBox, path);
-        if (IsAcceptableFile(path)) {
-          toolkit.SetEnabled(Control::kStartButton, true);
-        } else {
-          toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
-          toolkit.SetEnabled(Control::kStartButton, false);
-        }
+        toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
       }
       break;
     case 1:
-      if (!toolkit.RunFolderDialog()) {
-        toolkit.ShowMessageBox(Say(kChooseFolder), Say(kErrorTitle));
+      if (toolkit.RunFolderDialog()) {
+        TakeChosenPath(toolkit, toolkit.FolderDialogPath(), IsAcceptableFolder,
+                       "该文件夹中没有txt文件。");
       } else {
-        const std::string path = toolkit.FolderDialogPath();
-        toolkit.SetText(Control::kPathBox, path);
-        if (IsAcceptableFolder(path)) {
-          toolkit.SetEnabled(Control::kStartButton, true);
-        } else {
-          toolkit.ShowMessageBox(Say("该文件夹中没有txt文件。"), Say(kErrorTitle));
-          toolkit.SetEnabled(Control::kStartButton, false);
-        }
+        toolkit.ShowMessageBox(Say("请选择正确的文件夹。"), Say(kErrorTitle));
       }
       break;
     default:  // -1: nothing picked yet
@@ -114,9 +111,9 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
 void StartConversion(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kStartButton, false);
   std::string message;
-  const bool converted =
-      state.mode == 1 ? conversion::ConvertTextFolder(toolkit.FolderDialogPath(), message)
-                      : conversion::ConvertTextFile(toolkit.FileDialogFileName(), message);
+  const bool converted = state.mode == 1
+                             ? conversion::ConvertTextFolder(toolkit.FolderDialogPath(), message)
+                             : conversion::ConvertTextFile(toolkit.FileDialogFileName(), message);
   if (converted) {
     toolkit.SetText(Control::kNoticeLabel, message);
     toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));

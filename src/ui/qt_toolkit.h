@@ -22,7 +22,9 @@ namespace ui {
 // Sets up a QApplication for the program: Qt's own texts in Chinese (zh_CN,
 // whatever the system locale), Chinese number and date formats, a CJK font
 // as the default interface font when one is installed, the program's icon
-// and names. Call once, after the QApplication exists.
+// and names, and no settings kept for the user (Qt's own settings, such as
+// the file dialog's history, are neither read nor written). Call once, after
+// the QApplication exists and before any file dialog opens.
 void SetUpApplication(QApplication& application);
 
 // The program's icon in 16, 24, 32 and 64 pixels, from the resources
@@ -83,7 +85,7 @@ class QtToolkit final : public Toolkit {
   QTimer* timer_ = nullptr;
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   QString dialog_folder_;
-  std::string dialog_file_name_;  // in the program's code page
+  std::string dialog_file_name_;    // in the program's code page
   std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;

@@ -30,19 +30,6 @@ std::wstring Utf8ToWide(std::string_view utf8) {
   return wide;
 }
 
-// A text in the program's code page as UTF-16, and back.
-std::wstring ToWide(std::string_view text) { return Utf8ToWide(textops::TextToUtf8(text)); }
-
-std::string FromWide(std::wstring_view wide) {
-  if (wide.empty()) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return textops::Utf8ToText(utf8);
-}
-
 COLORREF ToColour(const Rgb& rgb) {
   return RGB(static_cast<BYTE>(rgb.red), static_cast<BYTE>(rgb.green), static_cast<BYTE>(rgb.blue));
 }
@@ -126,6 +113,18 @@ ControlStyle StyleOf(const ControlDefinition& row) {
 }
 
 }  // namespace
+
+std::wstring ToWide(std::string_view text) { return Utf8ToWide(textops::TextToUtf8(text)); }
+
+std::string FromWide(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return textops::Utf8ToText(utf8);
+}
 
 Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
   BecomeDpiAware();

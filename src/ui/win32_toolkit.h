@@ -16,6 +16,10 @@
 
 namespace ui {
 
+// A text in the program's code page as UTF-16, and back.
+std::wstring ToWide(std::string_view text);
+std::string FromWide(std::wstring_view wide);
+
 class Win32Toolkit final : public Toolkit {
  public:
   // Sets up the process for the window: DPI awareness, the common controls

@@ -22,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testing_support::ReadFile;
+using testing_support::TempDir;
 using testing_support::TemplateContent;
 using testing_support::TemplateEntry;
-using testing_support::TempDir;
 using testing_support::WriteFile;
 using textops::Utf8ToText;
 
@@ -126,8 +126,7 @@ TEST_F(FolderJobTest, FoldersReadBackEntryByEntry) {
                    {"7 nul", {"cut"}}}},
       {.name = "markup in file names and lines",
        .items = {{"a&b<c>\"d'.txt", "<content>&amp;</entry>\r\n]]>"}, {"tab\there.txt", "\x01"}},
-       .entries = {{"a&b<c>\"d'", {"<content>&amp;</entry>", "]]>"}},
-                   {"tab\there", {"\uFFFD"}}}},
+       .entries = {{"a&b<c>\"d'", {"<content>&amp;</entry>", "]]>"}}, {"tab\there", {"\uFFFD"}}}},
       {.name = "files that give no line get no entry",
        .items = {{"a empty.txt", ""},
                  {"b.txt", "kept"},
@@ -181,16 +180,17 @@ TEST_F(FolderJobTest, DocumentHoldsOneEntryPerFileByteForByte) {
 TEST_F(FolderJobTest, OneFileFolderGivesTheSingleFileDocumentButForTheTemplateTitle) {
   // The worked example: the folder abc holding abc.txt gives abc.rux exactly.
   ASSERT_TRUE(Convert("abc", {{"abc.txt", "one\r\ntwo"}}));
-  EXPECT_EQ(Output("abc.rux"),
-            "PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4NCjx0ZW1wbGF0ZSB0aXRsZT0iYWJjIj4NCjxl"
-            "bnRyeSB0aXRsZT0iYWJjIj4NCjxjb250ZW50Pm9uZTwvY29udGVudD4NCjxjb250ZW50PnR3bzwvY29udGVudD4N"
-            "CjwvZW50cnk+DQo8L3RlbXBsYXRlPg==");
+  EXPECT_EQ(
+      Output("abc.rux"),
+      "PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4NCjx0ZW1wbGF0ZSB0aXRsZT0iYWJjIj4NCjxl"
+      "bnRyeSB0aXRsZT0iYWJjIj4NCjxjb250ZW50Pm9uZTwvY29udGVudD4NCjxjb250ZW50PnR3bzwvY29udGVudD4N"
+      "CjwvZW50cnk+DQo8L3RlbXBsYXRlPg==");
 
   const std::string contents[] = {
       "\xB1\xCA\xBC\xC7\r\n<&>\"\r\n\r\n",  // GBK with markup and an empty line
-      "\xEF\xBB\xBF\xE4\xB8\xAD\r\na",     // UTF-8 with byte-order mark
-      "\xFF\xFE\x3D\xD8\x00\xDE\n\0"s,     // UTF-16 with an emoji and an LF
-      "a\x01\tb\n\xEF\xBF\xBE"s,           // forbidden characters, LF line ends
+      "\xEF\xBB\xBF\xE4\xB8\xAD\r\na",      // UTF-8 with byte-order mark
+      "\xFF\xFE\x3D\xD8\x00\xDE\n\0"s,      // UTF-16 with an emoji and an LF
+      "a\x01\tb\n\xEF\xBF\xBE"s,            // forbidden characters, LF line ends
       std::string(70000, 'x') + "\r\n" + std::string(3, '\n'),
   };
   for (const std::string& bytes : contents) {
@@ -242,8 +242,7 @@ TEST_F(FolderJobTest, LinksCountAsWhatTheyPointTo) {
   const std::optional<TemplateContent> content =
       testing_support::ReadTemplateFile(Output("links.rux"), error);
   ASSERT_TRUE(content) << error;
-  EXPECT_EQ(content->entries,
-            (std::vector<TemplateEntry>{{"link", {"real"}}, {"real", {"real"}}}));
+  EXPECT_EQ(content->entries, (std::vector<TemplateEntry>{{"link", {"real"}}, {"real", {"real"}}}));
 }
 
 TEST_F(FolderJobTest, NothingToConvertKeepsTheEarlierOutput) {
@@ -273,8 +272,8 @@ TEST_F(FolderJobTest, FailedWritesKeepTheEarlierOutput) {
   EXPECT_EQ(Output("w.rux"), "earlier");
 
   fs::permissions(dir_.File("out/w.rux"), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_FALSE(testing_support::WithFileSizeLimit(
-      100, [&] { return ConvertTextFolder(folder, message_); }));
+  EXPECT_FALSE(
+      testing_support::WithFileSizeLimit(100, [&] { return ConvertTextFolder(folder, message_); }));
   EXPECT_EQ(message_, failure);
   EXPECT_EQ(Output("w.rux"), "earlier");
   EXPECT_EQ(OutputEntries(), std::vector<std::string>{"w.rux"});

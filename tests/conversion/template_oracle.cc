@@ -149,7 +149,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
 
 void PrintTo(const TemplateEntry& entry, std::ostream* out) {
   *out << '"' << entry.title << "\": [";
-  for (const std::string& line : entry.lines) *out << (&line == &entry.lines[0] ? "\"" : ", \"") << line << '"';
+  for (const std::string& line : entry.lines)
+    *out << (&line == &entry.lines[0] ? "\"" : ", \"") << line << '"';
   *out << ']';
 }
 

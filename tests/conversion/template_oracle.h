@@ -1,7 +1,7 @@
 // An oracle for template files, written apart from the program's own code:
 // it reads a template file back as an outside application would (Base64, then
 // a real XML parser), and it works out which lines a decoded text must give.
-// Shared by the property test and the fuzzer.
+// Shared by the job tests, the property test and the fuzzer.
 #ifndef TESTS_CONVERSION_TEMPLATE_ORACLE_H_
 #define TESTS_CONVERSION_TEMPLATE_ORACLE_H_
 

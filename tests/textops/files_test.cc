@@ -71,6 +71,26 @@ TEST_F(FilesTest, FileExists) {
   }
 }
 
+TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
+  WriteFile(dir_.File("notes.txt"), "x");
+  WriteFile(dir_.File("笔记.md"), "x");
+  WriteFile(dir_.File(".hidden"), "x");
+  fs::create_directories(dir_.File("sub/deeper.txt"));
+  WriteFile(dir_.File("sub/inner.txt"), "x");
+  fs::create_symlink(dir_.File("notes.txt"), dir_.File("link"));
+  fs::create_symlink(dir_.File("gone"), dir_.File("dangling"));
+  fs::create_directory_symlink(dir_.File("sub"), dir_.File("sub link"));
+  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  std::vector<std::string> names = ListFiles(Utf8ToText(dir_.path().string()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".hidden", "link", "notes.txt", Utf8ToText("笔记.md")}));
+  EXPECT_EQ(ListFiles(dir_.File("sub") + "/"), std::vector<std::string>{"inner.txt"});
+  EXPECT_TRUE(ListFiles(dir_.File("missing")).empty());
+  EXPECT_TRUE(ListFiles(dir_.File("notes.txt")).empty());
+  EXPECT_TRUE(ListFiles("").empty());
+}
+
 TEST_F(FilesTest, ReadWholeFile) {
   using namespace std::string_literals;
   WriteFile(dir_.File("bytes"), "a\0b\xFF"s);
@@ -152,6 +172,33 @@ TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
   EXPECT_NE(RunDirectory().back(), '/');
   SetRunDirectory("/tmp/elsewhere");
   EXPECT_EQ(RunDirectory(), "/tmp/elsewhere");
+}
+
+TEST_F(FilesTest, FoldersForTheRunDirectory) {
+  const std::string top = Utf8ToText(dir_.path().string());
+  EXPECT_TRUE(FolderIsWritable(top));
+  EXPECT_FALSE(FolderIsWritable(top + "/missing"));
+  WriteFile(dir_.File("file"), "x");
+  EXPECT_FALSE(FolderIsWritable(top + "/file"));
+  // Root writes into a folder without write permission bits, so it counts
+  // as writable for root.
+  fs::create_directory(dir_.File("locked"));
+  fs::permissions(dir_.File("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(FolderIsWritable(top + "/locked"), geteuid() == 0);
+
+  const std::string nested = top + Utf8ToText("/文档/Tabulon Forge");
+  EXPECT_TRUE(CreateFolders(nested));
+  EXPECT_TRUE(fs::is_directory(dir_.path() / "文档" / "Tabulon Forge"));
+  EXPECT_TRUE(CreateFolders(nested));  // already there
+  EXPECT_FALSE(CreateFolders(top + "/file/below"));
+  EXPECT_FALSE(CreateFolders(""));
+
+  fs::create_directory_symlink(dir_.path() / "文档", dir_.path() / "link");
+  EXPECT_TRUE(IsSameFolder(top + "/link", top + Utf8ToText("/文档")));
+  EXPECT_TRUE(IsSameFolder(top, top + "/."));
+  EXPECT_FALSE(IsSameFolder(top, nested));
+  EXPECT_FALSE(IsSameFolder(top + "/missing", top + "/missing"));
+  EXPECT_TRUE(IsSameFolder("", "/"));
 }
 
 }  // namespace

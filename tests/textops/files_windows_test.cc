@@ -187,6 +187,23 @@ TEST_F(FilesWindowsTest, ListFilesGivesFilesOnly) {
   EXPECT_TRUE(ListFiles("").empty());
 }
 
+TEST_F(FilesWindowsTest, FoldersWritableCreatedAndCompared) {
+  fs::create_directory(dir_.Path("a"));
+  WriteFile(dir_.Path("file"), "x");
+  EXPECT_TRUE(FolderIsWritable(Text("a")));
+  EXPECT_FALSE(FolderIsWritable(Text("file")));
+  EXPECT_FALSE(FolderIsWritable(Text("missing")));
+  EXPECT_TRUE(CreateFolders(Text("b/文档/Tabulon Forge")));
+  EXPECT_TRUE(fs::is_directory(dir_.Path("b/文档/Tabulon Forge")));
+  EXPECT_TRUE(CreateFolders(Text("a")));
+  EXPECT_FALSE(CreateFolders(Text("file/sub")));
+  EXPECT_TRUE(IsSameFolder(Text("a"), Utf8ToText(dir_.Utf8() + "/b/../a/")));
+  EXPECT_FALSE(IsSameFolder(Text("a"), Text("b")));
+  EXPECT_FALSE(IsSameFolder(Text("a"), ""));
+  EXPECT_FALSE(IsSameFolder(Text("file"), Text("file")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "file"}));
+}
+
 TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
   wchar_t program[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);

@@ -1,7 +1,7 @@
 // A scripted stand-in for the window toolkit, for handler tests. It keeps the
 // state of every control as a real window would, replays the user's events
-// (also those that arrive during a wait) and the open-file dialog's answers,
-// and records what the handlers set and showed.
+// (also those that arrive during a wait) and the answers of the open-file and
+// folder dialogs, and records what the handlers set and showed.
 #ifndef TESTS_UI_FAKE_TOOLKIT_H_
 #define TESTS_UI_FAKE_TOOLKIT_H_
 
