@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Times the conversion of a generated 100 MiB text file by the Linux program
+# (convert_file) and by the Windows program under wine (convert_file.exe), on
+# the same machine, and reports the ratio; target: Windows at most 1.5x. Each
+# takes the best of N runs; the .rux files must be equal. Needs a wine prefix
+# in WINEPREFIX (scripts/wine-prefix.sh).
+#   LINUX_BUILD=build/release WINDOWS_BUILD=build/windows bench/compare-windows.sh [--runs N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux_build=${LINUX_BUILD:-build/release}
+windows_build=${WINDOWS_BUILD:-build/windows}
+runs=3
+[[ ${1:-} == --runs ]] && runs=$2
+
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$linux_build" -j "$(nproc)" --target convert_file generate_text
+cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$windows_build" -j "$(nproc)" --target convert_file
+
+export WINEDEBUG=-all
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/linux" "$work/windows"
+"$linux_build/bench/generate_text" 100 "$work/big.txt"
+# wine's first start in a prefix is slow; not part of the measurement.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+# Prints the best wall time of $runs runs of the command, in seconds.
+best_of() {
+  local best=
+  for ((run = 0; run < runs; run++)); do
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 </dev/null
+    end=$(date +%s.%N)
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN {t = e - s; print (b == "" || t < b) ? t : b}')
+  done
+  echo "$best"
+}
+linux=$(best_of "$linux_build/bench/convert_file" "$work/big.txt" "$work/linux")
+windows=$(best_of wine "$windows_build/bench/convert_file.exe" \
+  "$(winepath -w "$work/big.txt" 2>/dev/null)" "$(winepath -w "$work/windows" 2>/dev/null)")
+cmp -s "$work/linux/big.rux" "$work/windows/big.rux" || { echo "the .rux files differ" >&2; exit 1; }
+ratio=$(awk -v w="$windows" -v l="$linux" 'BEGIN {print w / l}')
+printf 'Linux %.2f s, Windows under wine %.2f s: %.2fx (target at most 1.5x)\n' \
+  "$linux" "$windows" "$ratio"
