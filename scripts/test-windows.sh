@@ -31,7 +31,7 @@ for ((i = 0; i < 100; i++)); do
 done
 export DISPLAY=:$(head -n 1 "$scratch/display")
 
-eval "$(scripts/wine-prefix.sh "$scratch")"
+{ eval "$(scripts/wine-prefix.sh "$scratch")"; } 2>/dev/null  # bash warns of the locale it cannot load itself
 # wine's background services, started by the first program, would inherit
 # CTest's output and keep it open, so that CTest never ends: start them now,
 # detached, with a server that stays until the cleanup.
