@@ -2,8 +2,11 @@
 # Times the conversion of a generated 100 MiB text file by the Linux program
 # (convert_file) and by the Windows program under wine (convert_file.exe), on
 # the same machine, and reports the ratio; target: Windows at most 1.5x. Each
-# takes the best of N runs; the .rux files must be equal. Needs a wine prefix
-# in WINEPREFIX (scripts/wine-prefix.sh).
+# takes the best of N runs; the .rux files must be equal. Starting a program
+# under wine takes about half a second here, where Windows takes a few
+# milliseconds: the ratio is given as measured and without that start (the
+# time of the same program converting a one-byte file). Needs a wine prefix in
+# WINEPREFIX (scripts/wine-prefix.sh).
 #   LINUX_BUILD=build/release WINDOWS_BUILD=build/windows bench/compare-windows.sh [--runs N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +26,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/linux" "$work/windows"
 "$linux_build/bench/generate_text" 100 "$work/big.txt"
-# wine's first start in a prefix is slow; not part of the measurement.
+printf x >"$work/tiny.txt"
+# A wine server that stays between the runs (10 s after the last program),
+# and wine's first start in the prefix, which is slow: not part of the
+# measurement.
+wineserver -p10 </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # Prints the best wall time of $runs runs of the command, in seconds.
@@ -41,7 +48,9 @@ best_of() {
 linux=$(best_of "$linux_build/bench/convert_file" "$work/big.txt" "$work/linux")
 windows=$(best_of wine "$windows_build/bench/convert_file.exe" \
   "$(winepath -w "$work/big.txt" 2>/dev/null)" "$(winepath -w "$work/windows" 2>/dev/null)")
+start=$(best_of wine "$windows_build/bench/convert_file.exe" \
+  "$(winepath -w "$work/tiny.txt" 2>/dev/null)" "$(winepath -w "$work/windows" 2>/dev/null)")
 cmp -s "$work/linux/big.rux" "$work/windows/big.rux" || { echo "the .rux files differ" >&2; exit 1; }
-ratio=$(awk -v w="$windows" -v l="$linux" 'BEGIN {print w / l}')
-printf 'Linux %.2f s, Windows under wine %.2f s: %.2fx (target at most 1.5x)\n' \
-  "$linux" "$windows" "$ratio"
+awk -v w="$windows" -v l="$linux" -v s="$start" 'BEGIN {
+  printf "Linux %.2f s, Windows under wine %.2f s: %.2fx; without wine'"'"'s start (%.2f s): %.2fx (target at most 1.5x)\n", l, w, w / l, s, (w - s) / l
+}'
