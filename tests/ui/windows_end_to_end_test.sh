@@ -2,7 +2,8 @@
 # End-to-end test of the Windows program under wine, driven like a user with
 # xdotool: pick "单文件" with the keyboard, Browse to a text file (its path
 # typed in ASCII, which xdotool types reliably), Start, confirm the "提示"
-# box, compare the .rux bytes, close the window. Needs DISPLAY and a wine
+# box, compare the .rux bytes; then the same with "文件夹" and a folder of a
+# UTF-8 and a GBK text file; close the window. Needs DISPLAY and a wine
 # prefix (scripts/test-windows.sh provides both).
 #   windows_end_to_end_test.sh PATH/TO/tabulon-forge.exe [FAILURE.png]
 # With the second argument, a failure leaves a picture of the screen.
@@ -15,6 +16,11 @@ failure_picture=${2:-}
 expected=PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4NCjx0ZW1wbGF0ZSB0aXRsZT0iYWJjIj4NCjxlbnRy
 expected+=eSB0aXRsZT0iYWJjIj4NCjxjb250ZW50Pm9uZTwvY29udGVudD4NCjxjb250ZW50PnR3bzwvY29udGVudD4NCjwvZW50
 expected+=cnk+DQo8L3RlbXBsYXRlPg==
+# The folder texts/ below, as the Linux program converts it (bench/convert_folder).
+expected_folder=PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4NCjx0ZW1wbGF0ZSB0aXRsZT0idGV4dHMiPg0K
+expected_folder+=PGVudHJ5IHRpdGxlPSJhIj4NCjxjb250ZW50PmExPC9jb250ZW50Pg0KPGNvbnRlbnQ+YTI8L2NvbnRlbnQ+
+expected_folder+=DQo8L2VudHJ5Pg0KPGVudHJ5IHRpdGxlPSJiIj4NCjxjb250ZW50PuS4rTwvY29udGVudD4NCjwvZW50cnk+
+expected_folder+=DQo8L3RlbXBsYXRlPg==
 
 work=$(mktemp -d /tmp/tabulon-e2e-XXXXXX)
 program_pid=
@@ -59,6 +65,9 @@ program_running() { kill -0 "$program_pid" 2>/dev/null; }
 
 cp "$exe" "$work/tabulon-forge.exe"
 printf 'one\r\ntwo' >"$work/abc.txt"
+mkdir "$work/texts"
+printf 'a1\r\na2' >"$work/texts/a.txt"
+printf '\xD6\xD0' >"$work/texts/b.txt"  # 中 in GBK
 (cd "$work" && exec wine tabulon-forge.exe </dev/null >"$work/program.log" 2>&1) &
 program_pid=$!
 
@@ -83,6 +92,24 @@ sleep 1
 keys_to "$main" Tab Tab space
 wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start"
 [[ $(cat "$work/abc.rux" 2>/dev/null) == "$expected" ]] || fail "abc.rux holds the wrong bytes"
+keys_to "$(window_named '^提示$')" Return
+wait_for 100 no_window_named '^提示$' || fail "the box did not close"
+
+# The focus is back on the mode list: open it, pick "文件夹"; Browse has the
+# focus then.
+keys_to "$main" alt+Down Down Return
+sleep 1
+keys_to "$main" space
+wait_for 300 has_window_named '^选择文件夹$' || fail "Browse opened no folder dialog"
+xdotool windowfocus "$(window_named '^选择文件夹$')"
+sleep 0.3
+xdotool type --delay 100 "$(winepath -w "$work/texts" 2>/dev/null)"
+xdotool key Return
+wait_for 100 no_window_named '^选择文件夹$' || fail "the folder dialog did not take the folder"
+sleep 1
+keys_to "$main" Tab Tab space
+wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start in folder mode"
+[[ $(cat "$work/texts.rux" 2>/dev/null) == "$expected_folder" ]] || fail "texts.rux holds the wrong bytes"
 keys_to "$(window_named '^提示$')" Return
 wait_for 100 no_window_named '^提示$' || fail "the box did not close"
 
