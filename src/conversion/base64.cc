@@ -21,8 +21,6 @@ constexpr std::array<CharacterPair, 4096> MakeCharacterPairs() {
 }
 constexpr std::array<CharacterPair, 4096> kCharacterPairs = MakeCharacterPairs();
 
-size_t EncodedSize(size_t size) { return (size + 2) / 3 * 4; }
-
 // Writes the Base64 text of the `size` bytes at `in` to `out`, from the last
 // group to the first. Each group is read before its characters are written,
 // and they land at or after it, so `out` may be `in` itself.
@@ -53,6 +51,11 @@ std::string EncodeBase64(std::string_view bytes) {
   std::string encoded(EncodedSize(bytes.size()), '\0');
   EncodeBackwards(bytes.data(), bytes.size(), encoded.data());
   return encoded;
+}
+
+char* EncodeBase64To(std::string_view bytes, char* out) {
+  EncodeBackwards(bytes.data(), bytes.size(), out);
+  return out + EncodedSize(bytes.size());
 }
 
 void EncodeBase64InPlace(std::string& bytes) {

@@ -2,10 +2,20 @@
 #ifndef CONVERSION_BASE64_H_
 #define CONVERSION_BASE64_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace conversion {
+
+// The number of characters that EncodeBase64 gives for `size` bytes: 4 for
+// every started group of 3.
+constexpr size_t EncodedSize(size_t size) { return (size + 2) / 3 * 4; }
+
+// Writes the EncodedSize(bytes.size()) characters of EncodeBase64(bytes) to
+// `out` and returns the end of what it wrote. Pieces whose sizes are
+// multiples of 3 can be encoded one after another into one text.
+char* EncodeBase64To(std::string_view bytes, char* out);
 
 // Returns `bytes` encoded as padded Base64 with no line breaks: 4 characters
 // for every started group of 3 bytes. The empty input gives the empty result.

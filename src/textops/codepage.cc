@@ -136,6 +136,49 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return Convert(bytes, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8", 2, Utf8Replacement);
 }
 
+size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out) {
+  size_t take = text.size();
+  if (!at_end) {
+    // A byte below 0x30 is never part of a longer sequence, so the text
+    // converts the same in two parts cut after it.
+    const size_t near_end = text.size() - std::min<size_t>(text.size(), 16);
+    const auto boundary = std::find_if(text.rbegin(), text.rend() - near_end, [](char byte) {
+      return static_cast<unsigned char>(byte) < 0x30;
+    });
+    take = static_cast<size_t>(text.rend() - boundary);
+    if (take <= near_end) {
+      // No such byte: cut where the walk over one-, two- and four-byte
+      // forms runs out of bytes.
+      size_t at = 0;
+      while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        size_t length = 1;
+        if (byte >= 0x81 && byte <= 0xFE) {
+          length = at + 1 < text.size() && text[at + 1] >= 0x30 && text[at + 1] <= 0x39 ? 4 : 2;
+        }
+        if (at + length > text.size()) break;
+        at += length;
+      }
+      take = at;
+    }
+  }
+  out.append(TextToUtf8(text.substr(0, take)));
+  return take;
+}
+
+size_t AppendUtf16AsUtf8(std::string_view bytes, bool big_endian, bool at_end, std::string& out) {
+  size_t take = bytes.size();
+  if (!at_end) {
+    take -= take % 2;
+    if (take >= 2) {
+      const auto high = static_cast<unsigned char>(bytes[take - (big_endian ? 2 : 1)]);
+      if (high >= 0xD8 && high <= 0xDB) take -= 2;  // a surrogate pair may go on
+    }
+  }
+  out.append(Utf16ToUtf8(bytes.substr(0, take), big_endian));
+  return take;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   // Two walks side by side, one from a character start near the middle, keep
   // the processor busy while each waits for its previous state. A first half

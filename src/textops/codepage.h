@@ -29,6 +29,17 @@ std::string Utf8BytesToText(std::string_view bytes);
 // decoded into UTF-8. A lone surrogate or an odd last byte becomes U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);
 
+// Appends the UTF-8 of `text` (in the program's code page) to `out` and
+// returns the number of bytes of `text` it took. Unless `at_end`, it stops
+// before a sequence that the next bytes may complete; the caller passes those
+// bytes again in front of the next ones. Over any split of a text into pieces
+// the output is TextToUtf8 of the whole.
+size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out);
+
+// The same for UTF-16 code units (little-endian unless `big_endian`): over
+// any split the output is Utf16ToUtf8 of the whole.
+size_t AppendUtf16AsUtf8(std::string_view bytes, bool big_endian, bool at_end, std::string& out);
+
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF). The empty string is valid.
 bool IsValidUtf8(std::string_view bytes);
