@@ -27,7 +27,8 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 class Pieces {
  public:
   Pieces(textops::SequentialFile& file, size_t piece_size, uint64_t limit)
-      : file_(file), buffer_(piece_size + kMostCarried, '\0'), limit_(limit) {}
+      : file_(file), piece_size_(piece_size), buffer_(piece_size + kMostCarried, '\0'),
+        limit_(limit) {}
 
   std::string_view piece() const { return std::string_view(buffer_).substr(begin_, end_ - begin_); }
 
@@ -38,9 +39,11 @@ class Pieces {
   uint64_t offset() const { return read_ - (end_ - begin_); }
 
   // Reads the next piece, with the last `keep` bytes of this one in front.
-  // Returns false when reading fails. REQUIRES: keep <= kMostCarried.
+  // Returns false when reading fails.
   bool Next(size_t keep) {
     std::memmove(buffer_.data(), buffer_.data() + end_ - keep, keep);
+    // Only a reader that hands on more than a character makes room here.
+    if (buffer_.size() - keep < piece_size_) buffer_.resize(keep + piece_size_);
     const size_t want =
         static_cast<size_t>(std::min<uint64_t>(buffer_.size() - keep, limit_ - read_));
     const std::optional<size_t> got = want == 0 ? 0 : file_.Read(buffer_.data() + keep, want);
@@ -57,6 +60,7 @@ class Pieces {
 
  private:
   textops::SequentialFile& file_;
+  const size_t piece_size_;
   std::string buffer_;
   const uint64_t limit_;
   uint64_t read_ = 0;

@@ -140,26 +140,16 @@ size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out) {
   size_t take = text.size();
   if (!at_end) {
     // A byte below 0x30 is never part of a longer sequence, so the text
-    // converts the same in two parts cut after it.
-    const size_t near_end = text.size() - std::min<size_t>(text.size(), 16);
-    const auto boundary = std::find_if(text.rbegin(), text.rend() - near_end, [](char byte) {
-      return static_cast<unsigned char>(byte) < 0x30;
-    });
-    take = static_cast<size_t>(text.rend() - boundary);
-    if (take <= near_end) {
-      // No such byte: cut where the walk over one-, two- and four-byte
-      // forms runs out of bytes.
-      size_t at = 0;
-      while (at < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        size_t length = 1;
-        if (byte >= 0x81 && byte <= 0xFE) {
-          length = at + 1 < text.size() && text[at + 1] >= 0x30 && text[at + 1] <= 0x39 ? 4 : 2;
-        }
-        if (at + length > text.size()) break;
-        at += length;
+    // converts the same in two parts cut after it, unless a digit comes
+    // before it: iconv takes a lead byte and a digit at the end for the
+    // start of a four-byte form cut short.
+    take = 0;
+    for (size_t at = text.size(); at > 0; --at) {
+      const auto byte = static_cast<unsigned char>(text[at - 1]);
+      if (byte < 0x30 && (at == 1 || text[at - 2] < '0' || text[at - 2] > '9')) {
+        take = at;
+        break;
       }
-      take = at;
     }
   }
   out.append(TextToUtf8(text.substr(0, take)));
