@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "conversion/base64_internal.h"
+
 namespace conversion {
 namespace {
 
@@ -47,15 +49,25 @@ void EncodeBackwards(const char* in, size_t size, char* out) {
 
 }  // namespace
 
-std::string EncodeBase64(std::string_view bytes) {
-  std::string encoded(EncodedSize(bytes.size()), '\0');
-  EncodeBackwards(bytes.data(), bytes.size(), encoded.data());
-  return encoded;
-}
+namespace internal {
 
-char* EncodeBase64To(std::string_view bytes, char* out) {
+char* EncodeBase64Scalar(std::string_view bytes, char* out) {
   EncodeBackwards(bytes.data(), bytes.size(), out);
   return out + EncodedSize(bytes.size());
+}
+
+}  // namespace internal
+
+char* EncodeBase64To(std::string_view bytes, char* out) {
+  static const auto encode =
+      internal::CpuHasAvx2() ? internal::EncodeBase64Avx2 : internal::EncodeBase64Scalar;
+  return encode(bytes, out);
+}
+
+std::string EncodeBase64(std::string_view bytes) {
+  std::string encoded(EncodedSize(bytes.size()), '\0');
+  EncodeBase64To(bytes, encoded.data());
+  return encoded;
 }
 
 void EncodeBase64InPlace(std::string& bytes) {
