@@ -1,5 +1,6 @@
-// Benchmarks of the conversion: Base64 alone, and the whole job from text
-// file to template file, at 1, 16 and 100 MiB of generated text.
+// Benchmarks of the conversion: Base64 alone, the decoding of code page text,
+// and the whole job from text file to template file, at 1, 16 and 100 MiB of
+// generated text.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "conversion/conversion_job.h"
 #include "support/temp_dir.h"
 #include "text_generator.h"
+#include "textops/codepage.h"
 #include "textops/files.h"
 
 namespace {
@@ -40,6 +42,35 @@ BENCHMARK_CAPTURE(BM_EncodeBase64To, scalar, conversion::internal::EncodeBase64S
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 BENCHMARK_CAPTURE(BM_EncodeBase64To, avx2, conversion::internal::EncodeBase64Avx2, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+// The kinds of code page text that BM_TextToUtf8 decodes.
+enum TextKind : std::int64_t { kMixed, kAscii, kChinese };
+
+// Returns `size` bytes (about, for Chinese) of text of `kind` in the
+// program's code page.
+std::string CodePageText(TextKind kind, std::size_t size) {
+  if (kind == kMixed) return textops::Utf8ToText(bench::GenerateText(size));
+  const std::string line = kind == kAscii
+                               ? "The template holds one entry of notes, 42 lines.\r\n"
+                               : textops::Utf8ToText("中文模板笔记行内容转换件的是一，\r\n");
+  std::string text;
+  text.reserve(size + line.size());
+  while (text.size() < size) text.append(line);
+  return text;
+}
+
+void BM_TextToUtf8(benchmark::State& state) {
+  const std::string text = CodePageText(static_cast<TextKind>(state.range(0)), 16 << 20);
+  for (auto _ : state) benchmark::DoNotOptimize(textops::TextToUtf8(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_TextToUtf8)
+    ->ArgName("kind")
+    ->Arg(kMixed)
+    ->Arg(kAscii)
+    ->Arg(kChinese)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 

@@ -1,65 +1,335 @@
 #include "textops/codepage.h"
 
-#include <errno.h>
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#ifdef TEXTOPS_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 namespace textops {
 namespace {
 
-constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";  // U+FFFD
+#include "textops/gb18030_tables.inc"
 
-// What an invalid or incomplete sequence that starts with `byte` becomes.
-using Replacement = std::string_view (*)(char byte);
-std::string_view Utf8Replacement(char) { return kUtf8Replacement; }
-std::string_view TextReplacement(char) { return "?"; }
+// The four-byte index of U+10000 (90 30 81 30); from there on the four-byte
+// forms run through the supplementary planes in order.
+constexpr uint32_t kSupplementaryIndex = 0x2E248;
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr char32_t kEuroSign = 0x20AC;
+
+// One character read from the front of some bytes: its code point, and the
+// number of bytes it takes. An invalid sequence reads as kInvalid, which takes
+// one byte (one code unit in UTF-16): the bytes after it are read again. A
+// character that the end of the bytes cuts short reads as kInvalid of size 0.
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+struct Character {
+  char32_t code_point;
+  size_t size;
+};
+
 // Code page 936 has the euro sign as the single byte 0x80, which GB18030
 // leaves out (it has the sign as A2 E3).
-std::string_view Utf8ReplacementOr936Euro(char byte) {
-  return byte == '\x80' ? "\xE2\x82\xAC" : kUtf8Replacement;
+char32_t TextReplacement(unsigned char first_byte) {
+  return first_byte == 0x80 ? kEuroSign : kReplacementCharacter;
 }
 
-// Converts `input` from `from` to `to` with iconv. An invalid sequence is
-// skipped by `unit` bytes and an incomplete one at the end is dropped; each
-// gives `replace` of its first byte in the output.
-std::string Convert(std::string_view input, const char* from, const char* to, size_t unit,
-                    Replacement replace) {
-  std::string output;
-  if (input.empty()) return output;
-  iconv_t converter = iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return output;
+// Writes the UTF-8 form of `code_point` at `out` and returns its end.
+char* WriteUtf8(char32_t code_point, char* out) {
+  if (code_point < 0x80) {
+    *out++ = static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    *out++ = static_cast<char>(0xC0 | code_point >> 6);
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | code_point >> 12);
+    *out++ = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | code_point >> 18);
+    *out++ = static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return out;
+}
 
-  output.resize(input.size() + input.size() / 2 + 16);
-  char* in = const_cast<char*>(input.data());
-  size_t in_left = input.size();
-  size_t written = 0;
-  while (in_left > 0) {
-    char* out = output.data() + written;
-    size_t out_left = output.size() - written;
-    const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-    written = output.size() - out_left;
-    if (result != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      output.resize(output.size() * 2);
+// GB18030 decoding.
+
+char32_t TwoByteCodePoint(unsigned lead, unsigned trail) {
+  return kTwoByteCodePoints[(lead - 0x81) * 192 + trail - 0x40];
+}
+
+char32_t FourByteCodePoint(uint32_t index) {
+  if (index >= kSupplementaryIndex) {
+    const char32_t code_point = index - kSupplementaryIndex + 0x10000;
+    return code_point <= 0x10FFFF ? code_point : kInvalid;
+  }
+  const FourByteRange* range =
+      std::upper_bound(std::begin(kFourByteRanges), std::end(kFourByteRanges), index,
+                       [](uint32_t i, const FourByteRange& r) { return i < r.index; }) -
+      1;
+  return range->code_point == 0 ? kInvalid : range->code_point + (index - range->index);
+}
+
+bool IsByteIn(unsigned char byte, unsigned first, unsigned last) {
+  return byte - first <= last - first;
+}
+
+// Reads the character at `in`, before `end`, of GB18030: one byte below 0x80;
+// two bytes, a lead 81..FE and a trail 40..7E or 80..FE; or four bytes
+// 81..FE, 30..39, 81..FE, 30..39. A lead and a digit take four bytes even
+// where the third and fourth are wrong, so that is cut short at the end.
+Character ReadGb18030(const unsigned char* in, const unsigned char* end) {
+  const unsigned lead = in[0];
+  if (lead < 0x80) return {lead, 1};
+  if (lead == 0x80 || lead == 0xFF) return {kInvalid, 1};
+  if (end - in < 2) return {kInvalid, 0};
+  const unsigned second = in[1];
+  if (IsByteIn(second, 0x30, 0x39)) {
+    if (end - in < 4) return {kInvalid, 0};
+    if (!IsByteIn(in[2], 0x81, 0xFE) || !IsByteIn(in[3], 0x30, 0x39)) return {kInvalid, 1};
+    const uint32_t index =
+        ((lead - 0x81) * 10 + second - 0x30) * 1260 + (in[2] - 0x81) * 10 + in[3] - 0x30;
+    const char32_t code_point = FourByteCodePoint(index);
+    return {code_point, code_point == kInvalid ? size_t{1} : 4};
+  }
+  if (second < 0x40) return {kInvalid, 1};
+  const char32_t value = TwoByteCodePoint(lead, second);
+  if (value == 0) return {kInvalid, 1};
+  if (value <= std::size(kTwoByteSupplementary)) return {kTwoByteSupplementary[value - 1], 2};
+  return {value, 2};
+}
+
+// GB18030 encoding: the inverse of the decoding, with the two-byte form where
+// a character has two forms.
+
+// A GB18030 form packed into an integer, its first byte highest: one byte
+// below 0x100, two below 0x10000, four above.
+using Form = uint32_t;
+
+Form FourByteForm(uint32_t index) {
+  const uint32_t fourth = index % 10, third = index / 10 % 126, second = index / 1260 % 10,
+                 lead = index / 12600;
+  return (0x81 + lead) << 24 | (0x30 + second) << 16 | (0x81 + third) << 8 | (0x30 + fourth);
+}
+
+// The forms of the characters with two-byte or four-byte forms below U+10000
+// (0 for the few private-use characters without one), and the two-byte forms
+// of kTwoByteSupplementary.
+struct EncodingTables {
+  EncodingTables() {
+    for (size_t i = 0; i + 1 < std::size(kFourByteRanges); ++i) {
+      const FourByteRange& range = kFourByteRanges[i];
+      if (range.code_point == 0) continue;
+      for (uint32_t index = range.index; index < kFourByteRanges[i + 1].index; ++index) {
+        bmp[range.code_point + (index - range.index)] = FourByteForm(index);
+      }
+    }
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFF; ++trail) {
+        const char32_t value = TwoByteCodePoint(lead, trail);
+        const Form form = lead << 8 | trail;
+        if (value > std::size(kTwoByteSupplementary)) {
+          bmp[value] = form;
+        } else if (value != 0) {
+          supplementary[value - 1] = form;
+        }
+      }
+    }
+  }
+  std::array<Form, 0x10000> bmp{};
+  std::array<Form, std::size(kTwoByteSupplementary)> supplementary{};
+};
+
+const EncodingTables& Encoding() {
+  static const EncodingTables tables;
+  return tables;
+}
+
+// Returns the GB18030 form of the scalar value `code_point` from U+0080 on, or
+// 0 if it has none.
+Form Gb18030Form(char32_t code_point) {
+  if (code_point < 0x10000) return Encoding().bmp[code_point];
+  const uint32_t* exception =
+      std::find(std::begin(kTwoByteSupplementary), std::end(kTwoByteSupplementary), code_point);
+  if (exception != std::end(kTwoByteSupplementary)) {
+    return Encoding().supplementary[exception - std::begin(kTwoByteSupplementary)];
+  }
+  return FourByteForm(code_point - 0x10000 + kSupplementaryIndex);
+}
+
+char* WriteForm(Form form, char* out) {
+  if (form > 0xFFFF) {
+    *out++ = static_cast<char>(form >> 24);
+    *out++ = static_cast<char>(form >> 16);
+  }
+  if (form > 0xFF) *out++ = static_cast<char>(form >> 8);
+  *out++ = static_cast<char>(form);
+  return out;
+}
+
+// UTF-8 and UTF-16 decoding.
+
+// Reads the character at `in`, before `end`, of UTF-8. Lead bytes F5..FD
+// announce longer forms, which are invalid, but a lead byte followed only by
+// continuation bytes up to the end is a character cut short, whatever it
+// announces.
+Character ReadUtf8(const unsigned char* in, const unsigned char* end) {
+  const unsigned lead = in[0];
+  if (lead < 0x80) return {lead, 1};
+  const size_t size = lead < 0xC2   ? 0
+                      : lead < 0xE0 ? 2
+                      : lead < 0xF0 ? 3
+                      : lead < 0xF8 ? 4
+                      : lead < 0xFC ? 5
+                      : lead < 0xFE ? 6
+                                    : 0;
+  if (size == 0) return {kInvalid, 1};
+  const bool complete = static_cast<size_t>(end - in) >= size;
+  const unsigned char* const stop = complete ? in + size : end;
+  char32_t code_point = lead & (0x7F >> size);
+  for (const unsigned char* next = in + 1; next < stop; ++next) {
+    if ((*next & 0xC0) != 0x80) return {kInvalid, 1};
+    code_point = code_point << 6 | (*next & 0x3F);
+  }
+  if (!complete) return {kInvalid, 0};
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (size > 4 || code_point < kSmallest[size] || (code_point >= 0xD800 && code_point <= 0xDFFF) ||
+      code_point > 0x10FFFF) {
+    return {kInvalid, 1};
+  }
+  return {code_point, size};
+}
+
+unsigned ReadUtf16Unit(const unsigned char* in, bool big_endian) {
+  return big_endian ? in[0] << 8 | in[1] : in[1] << 8 | in[0];
+}
+
+// Reads the character at `in`, before `end`, of UTF-16: a code unit, or a
+// high and a low surrogate. A lone surrogate is invalid.
+Character ReadUtf16(const unsigned char* in, const unsigned char* end, bool big_endian) {
+  if (end - in < 2) return {kInvalid, 0};
+  const unsigned unit = ReadUtf16Unit(in, big_endian);
+  if (unit < 0xD800 || unit > 0xDFFF) return {unit, 2};
+  if (unit >= 0xDC00) return {kInvalid, 2};
+  if (end - in < 4) return {kInvalid, 0};
+  const unsigned low = ReadUtf16Unit(in + 2, big_endian);
+  if (low < 0xDC00 || low > 0xDFFF) return {kInvalid, 2};
+  return {0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), 4};
+}
+
+// Decoding into UTF-8, in blocks: each block of the input is decoded into a
+// buffer on the stack, which is then appended to the output. No character
+// takes more than 3 bytes of UTF-8 per byte of its input.
+constexpr size_t kBlockSize = 4096;
+constexpr size_t kBlockOutput = 3 * (kBlockSize + 16);
+
+// Where decoding a block stopped, in the input and in the block's output.
+// `cut` when it stopped before a character cut short by the end of the input.
+struct BlockEnd {
+  const unsigned char* in;
+  char* out;
+  bool cut;
+};
+
+// Writes the UTF-8 of `c`, read at `in`, to `out`, where `replacement` is the
+// code point of an invalid or cut-short sequence. Returns the block's end so
+// far, cut when `c` is cut short and `at_end` is false.
+BlockEnd WriteCharacter(const Character& c, const unsigned char* in, const unsigned char* end,
+                        bool at_end, char32_t replacement, char* out) {
+  if (c.size == 0) {
+    if (!at_end) return {in, out, true};
+    return {end, WriteUtf8(replacement, out), false};
+  }
+  return {in + c.size, WriteUtf8(c.code_point == kInvalid ? replacement : c.code_point, out),
+          false};
+}
+
+// Copies the bytes below 0x80 at the front of `in`, up to 8 of them, to `out`
+// (which has room for 8). Returns how many it copied; there are 8 bytes.
+size_t CopyAscii8(const unsigned char* in, char* out) {
+  uint64_t word;
+  std::memcpy(&word, in, 8);
+  std::memcpy(out, in, 8);
+  const uint64_t high_bits = word & 0x8080808080808080;
+  if (high_bits == 0) return 8;
+  return (std::endian::native == std::endian::little ? std::countr_zero(high_bits)
+                                                     : std::countl_zero(high_bits)) /
+         8;
+}
+
+// Decodes GB18030 from `in` into UTF-8 at `out` while `in` is before `stop`.
+// Runs of ASCII go 8 bytes at a time, and two-byte forms of characters from
+// U+0800 straight through the table.
+BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
+                         const unsigned char* end, bool at_end, char* out) {
+  while (in < stop) {
+    if (end - in >= 8) {
+      const size_t ascii = CopyAscii8(in, out);
+      in += ascii;
+      out += ascii;
+      if (ascii == 8 || in >= stop) continue;
+    }
+    const unsigned lead = *in;
+    if (lead < 0x80) {
+      *out++ = static_cast<char>(lead);
+      ++in;
       continue;
     }
-    // EILSEQ or EINVAL: replace the bad sequence and go on after it.
-    const std::string_view replacement = replace(*in);
-    if (output.size() - written < replacement.size()) output.resize(output.size() * 2);
-    output.replace(written, replacement.size(), replacement);
-    written += replacement.size();
-    const size_t skip = errno == EINVAL ? in_left : std::min(unit, in_left);
-    in += skip;
-    in_left -= skip;
+    if (IsByteIn(lead, 0x81, 0xFE) && end - in >= 2 && in[1] >= 0x40) {
+      const char32_t code_point = TwoByteCodePoint(lead, in[1]);
+      if (code_point >= 0x800) {
+        out = WriteUtf8(code_point, out);
+        in += 2;
+        continue;
+      }
+    }
+    const BlockEnd next =
+        WriteCharacter(ReadGb18030(in, end), in, end, at_end, TextReplacement(lead), out);
+    if (next.cut) return next;
+    in = next.in;
+    out = next.out;
   }
-  iconv_close(converter);
-  output.resize(written);
-  return output;
+  return {in, out, false};
 }
 
+BlockEnd DecodeUtf16Block(const unsigned char* in, const unsigned char* stop,
+                          const unsigned char* end, bool at_end, bool big_endian, char* out) {
+  while (in < stop) {
+    const BlockEnd next =
+        WriteCharacter(ReadUtf16(in, end, big_endian), in, end, at_end, kReplacementCharacter, out);
+    if (next.cut) return next;
+    in = next.in;
+    out = next.out;
+  }
+  return {in, out, false};
+}
+
+// Appends to `out` the UTF-8 that `decode_block(in, stop, end, out)` writes
+// for `input`, block by block, and returns the number of bytes decoded.
+template <typename DecodeBlock>
+size_t AppendDecoded(std::string_view input, std::string& out, DecodeBlock decode_block) {
+  char buffer[kBlockOutput];
+  const auto* const begin = reinterpret_cast<const unsigned char*>(input.data());
+  const auto* const end = begin + input.size();
+  const unsigned char* in = begin;
+  while (in < end) {
+    const unsigned char* stop = in + std::min<size_t>(end - in, kBlockSize);
+    const BlockEnd block = decode_block(in, stop, end, buffer);
+    out.append(buffer, block.out);
+    in = block.in;
+    if (block.cut) break;
+  }
+  return in - begin;
+}
+
+#ifndef TEXTOPS_HAVE_SIMDJSON
 // IsValidUtf8 runs a DFA over the bytes in the shift-based form: the entry of
 // a byte packs the next state of every state as a shift amount, so each byte
 // costs one load and one shift, with no branch. States are multiples of 6.
@@ -111,15 +381,48 @@ constexpr std::array<uint64_t, 256> kUtf8Transitions = MakeUtf8Transitions();
 uint64_t NextUtf8State(uint64_t state, char byte) {
   return kUtf8Transitions[static_cast<unsigned char>(byte)] >> (state & 63);
 }
+#endif
 
 }  // namespace
 
+size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out) {
+  return AppendDecoded(
+      text, out,
+      [at_end](const unsigned char* in, const unsigned char* stop, const unsigned char* end,
+               char* block_out) { return DecodeTextBlock(in, stop, end, at_end, block_out); });
+}
+
 std::string TextToUtf8(std::string_view text) {
-  return Convert(text, "GB18030", "UTF-8", 1, Utf8ReplacementOr936Euro);
+  std::string utf8;
+  utf8.reserve(text.size() + text.size() / 2);
+  AppendTextAsUtf8(text, true, utf8);
+  return utf8;
 }
 
 std::string Utf8ToText(std::string_view utf8) {
-  return Convert(utf8, "UTF-8", "GB18030", 1, TextReplacement);
+  // No character takes more than 2 bytes of GB18030 per byte of its UTF-8.
+  std::string text(2 * utf8.size(), '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = in + utf8.size();
+  char* out = text.data();
+  while (in < end) {
+    if (*in < 0x80) {
+      *out++ = static_cast<char>(*in++);
+      continue;
+    }
+    const Character c = ReadUtf8(in, end);
+    const Form form = c.code_point == kInvalid ? 0 : Gb18030Form(c.code_point);
+    if (form != 0) {
+      out = WriteForm(form, out);
+      in += c.size;
+    } else {
+      // A character without a form counts as invalid: its first byte is skipped.
+      *out++ = '?';
+      in = c.size == 0 ? end : in + 1;
+    }
+  }
+  text.resize(out - text.data());
+  return text;
 }
 
 std::string TextToUtf8Bytes(std::string_view text) {
@@ -132,44 +435,25 @@ std::string Utf8BytesToText(std::string_view bytes) {
   return Utf8ToText(bytes.substr(0, bytes.find('\0')));
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
-  return Convert(bytes, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8", 2, Utf8Replacement);
-}
-
-size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out) {
-  size_t take = text.size();
-  if (!at_end) {
-    // A byte below 0x30 is never part of a longer sequence, so the text
-    // converts the same in two parts cut after it, unless a digit comes
-    // before it: iconv takes a lead byte and a digit at the end for the
-    // start of a four-byte form cut short.
-    take = 0;
-    for (size_t at = text.size(); at > 0; --at) {
-      const auto byte = static_cast<unsigned char>(text[at - 1]);
-      if (byte < 0x30 && (at == 1 || text[at - 2] < '0' || text[at - 2] > '9')) {
-        take = at;
-        break;
-      }
-    }
-  }
-  out.append(TextToUtf8(text.substr(0, take)));
-  return take;
-}
-
 size_t AppendUtf16AsUtf8(std::string_view bytes, bool big_endian, bool at_end, std::string& out) {
-  size_t take = bytes.size();
-  if (!at_end) {
-    take -= take % 2;
-    if (take >= 2) {
-      const auto high = static_cast<unsigned char>(bytes[take - (big_endian ? 2 : 1)]);
-      if (high >= 0xD8 && high <= 0xDB) take -= 2;  // a surrogate pair may go on
-    }
-  }
-  out.append(Utf16ToUtf8(bytes.substr(0, take), big_endian));
-  return take;
+  return AppendDecoded(bytes, out,
+                       [at_end, big_endian](const unsigned char* in, const unsigned char* stop,
+                                            const unsigned char* end, char* block_out) {
+                         return DecodeUtf16Block(in, stop, end, at_end, big_endian, block_out);
+                       });
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
+  std::string utf8;
+  utf8.reserve(bytes.size() / 2 * 3);
+  AppendUtf16AsUtf8(bytes, big_endian, true, utf8);
+  return utf8;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
+#ifdef TEXTOPS_HAVE_SIMDJSON
+  return simdjson::validate_utf8(bytes.data(), bytes.size());
+#else
   // Two walks side by side, one from a character start near the middle, keep
   // the processor busy while each waits for its previous state. A first half
   // that ends inside a character ends outside kAccept.
@@ -188,6 +472,7 @@ bool IsValidUtf8(std::string_view bytes) {
   for (size_t i = both; i < second.size(); ++i)
     second_state = NextUtf8State(second_state, second[i]);
   return (first_state & 63) == kAccept && (second_state & 63) == kAccept;
+#endif
 }
 
 }  // namespace textops

@@ -1,11 +1,16 @@
-// Conversions between the program's code page (GB18030), UTF-8 and UTF-16.
+// Conversions between the program's code page (GB18030), UTF-8 and UTF-16,
+// with the program's own GB18030 codec, the same on every platform.
 //
 // None of them fails: an invalid or incomplete sequence in the input becomes
 // U+FFFD when the target is UTF-8, and "?" when the target is the program's
-// code page; the valid parts around it are converted as usual.
+// code page; the valid parts around it are converted as usual. An invalid
+// sequence is replaced and skipped by one byte (one code unit in UTF-16), so
+// its remaining bytes are read again; a sequence cut short by the end of the
+// input is replaced once as a whole.
 #ifndef TEXTOPS_CODEPAGE_H_
 #define TEXTOPS_CODEPAGE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,7 +19,16 @@ namespace textops {
 // Returns `text`, in the program's code page, converted to UTF-8.
 std::string TextToUtf8(std::string_view text);
 
-// Returns `utf8` converted to the program's code page.
+// Appends the UTF-8 of `text`, a piece of a text in the program's code page,
+// to `out`, and returns the number of bytes of `text` it converted. When
+// `at_end` is false, it stops before a character that the end of `text` may
+// cut short (at most 3 bytes), which the caller passes again in front of the
+// next piece; when true, it converts all of `text`. However a text is cut into
+// pieces, the UTF-8 appended is TextToUtf8 of the whole.
+std::size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out);
+
+// Returns `utf8` converted to the program's code page. The few private-use
+// characters that GB18030 lacks are invalid sequences here.
 std::string Utf8ToText(std::string_view utf8);
 
 // Returns the UTF-8 form of `text` followed by one zero byte; the empty text
@@ -22,23 +36,24 @@ std::string Utf8ToText(std::string_view utf8);
 std::string TextToUtf8Bytes(std::string_view text);
 
 // Returns the UTF-8 bytes `bytes` converted to the program's code page, up to
-// the first zero byte. So Utf8BytesToText(TextToUtf8Bytes(t)) == t.
+// the first zero byte. So Utf8BytesToText(TextToUtf8Bytes(t)) == t for a text
+// t of GB18030 characters, with one exception: a lone 0x80, which reads as the
+// euro sign of code page 936, comes back as A2 E3, the sign's GB18030 form.
+// (GB18030 itself has six characters with a second, four-byte form, such as
+// FE 51 and 95 32 90 31; those come back in their two-byte form.)
 std::string Utf8BytesToText(std::string_view bytes);
 
 // Returns the UTF-16 code units `bytes` (little-endian unless `big_endian`)
 // decoded into UTF-8. A lone surrogate or an odd last byte becomes U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);
 
-// Appends the UTF-8 of `text` (in the program's code page) to `out` and
-// returns the number of bytes of `text` it took. Unless `at_end`, it stops
-// before a sequence that the next bytes may complete; the caller passes those
-// bytes again in front of the next ones. Over any split of a text into pieces
-// the output is TextToUtf8 of the whole.
-size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out);
-
-// The same for UTF-16 code units (little-endian unless `big_endian`): over
-// any split the output is Utf16ToUtf8 of the whole.
-size_t AppendUtf16AsUtf8(std::string_view bytes, bool big_endian, bool at_end, std::string& out);
+// Appends the UTF-8 of `bytes`, a piece of UTF-16, to `out` as
+// AppendTextAsUtf8 does: when `at_end` is false, it stops before a code unit
+// or surrogate pair that the end of `bytes` may cut short (at most 3 bytes),
+// and returns the number of bytes converted. However the UTF-16 is cut into
+// pieces, the UTF-8 appended is Utf16ToUtf8 of the whole.
+std::size_t AppendUtf16AsUtf8(std::string_view bytes, bool big_endian, bool at_end,
+                              std::string& out);
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF). The empty string is valid.
