@@ -66,18 +66,29 @@ bool NeedsLook(char byte, bool in_attribute) {
 size_t NextByteToLookAt(std::string_view text, size_t from, bool in_attribute) {
   size_t i = from;
 #ifdef __SSE2__
-  // Lines are most of a document: for character data, 16 bytes at a time.
+  // Lines are most of a document: for character data, 16 bytes at a time,
+  // where a U+FFFE or U+FFFF is found whole, so that the many other
+  // characters that start with EF pass.
   if (!in_attribute) {
-    const __m128i below_space = _mm_set1_epi8(0x1F);
-    for (; text.size() - i >= 16; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-      const auto is = [&bytes](char value) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value)); };
+    const auto load = [&text](size_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    };
+    const auto is = [](__m128i bytes, char value) {
+      return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value));
+    };
+    for (; text.size() - i >= 18; i += 16) {
+      const __m128i bytes = load(i);
       const __m128i control =
-          _mm_andnot_si128(_mm_or_si128(is('\t'), is('\n')),
-                           _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes));
+          _mm_andnot_si128(_mm_or_si128(is(bytes, '\t'), is(bytes, '\n')),
+                           _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
       const __m128i markup =
-          _mm_or_si128(_mm_or_si128(is('&'), is('<')), _mm_or_si128(is('>'), is('\xEF')));
-      const int mask = _mm_movemask_epi8(_mm_or_si128(control, markup));
+          _mm_or_si128(_mm_or_si128(is(bytes, '&'), is(bytes, '<')), is(bytes, '>'));
+      // EF BF BE and EF BF BF: the last byte with its lowest bit set is BF.
+      const __m128i non_character =
+          _mm_and_si128(_mm_and_si128(is(bytes, '\xEF'), is(load(i + 1), '\xBF')),
+                        is(_mm_or_si128(load(i + 2), _mm_set1_epi8(1)), '\xBF'));
+      const int mask =
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, markup), non_character));
       if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
   }
