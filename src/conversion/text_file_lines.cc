@@ -16,8 +16,9 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeByteOrderMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeByteOrderMark = "\xFE\xFF";
 
-// The most bytes at the end of a piece that its reader may hand on to the
-// next piece: the start of a character that the next bytes complete.
+// Room in front of each piece for the bytes at the end of the one before
+// that its reader hands on: the start of a character that the next bytes
+// complete, at most 3 bytes with every decoder of the program.
 constexpr size_t kMostCarried = 64;
 
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
