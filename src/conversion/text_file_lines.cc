@@ -28,7 +28,9 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 class Pieces {
  public:
   Pieces(textops::SequentialFile& file, size_t piece_size, uint64_t limit)
-      : file_(file), piece_size_(piece_size), buffer_(piece_size + kMostCarried, '\0'),
+      : file_(file),
+        piece_size_(piece_size),
+        buffer_(piece_size + kMostCarried, '\0'),
         limit_(limit) {}
 
   std::string_view piece() const { return std::string_view(buffer_).substr(begin_, end_ - begin_); }
