@@ -6,7 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh run
-cmake -S . -B build/app -DCMAKE_BUILD_TYPE=Release -DTABULON_BUILD_BENCH=OFF >/dev/null
-cmake --build build/app -j "$(nproc)" --target tabulon-forge
+scripts/build-program.sh build/app
 cd build/app/src/ui
 exec ./tabulon-forge

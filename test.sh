@@ -1,28 +1,57 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a plain
-# build, and one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, then proves the run command and runs every test:
+# - ./run.sh as a user runs it, without a display: it must build the program
+#   (build/app/) and say so in one line, and fail; then the end-to-end test
+#   against the program that it built;
+# - every test twice, with warnings as errors: a plain build, and one under
+#   AddressSanitizer and UndefinedBehaviorSanitizer;
+# - the Debian package, built, installed and used (tests/package/);
+# - a bounded fuzzing run of the conversion job.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
 
 jobs=$(nproc)
+xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+
+check_run_command() {
+  mkdir -p build
+  local log=build/run.log status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./run.sh >"$log" 2>&1 || status=$?
+  if ((status == 0)) || ! tail -n 1 "$log" | grep -q '^tabulon-forge：.*xvfb-run -a'; then
+    cat "$log"
+    echo "test.sh: without a display, ./run.sh must build the program, which says so" \
+      "in one line and fails; it ended with status $status" >&2
+    return 1
+  fi
+  if grep -q 'warning:' "$log"; then
+    cat "$log"
+    echo "test.sh: the build of ./run.sh warns" >&2
+    return 1
+  fi
+  tail -n 1 "$log"
+  "${xvfb[@]}" tests/ui/end_to_end_test.sh build/app/src/ui/tabulon-forge
+}
+
 build_and_test() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" "$@"
+  cmake -S . -B "$dir" -DTABULON_WARNINGS_AS_ERRORS=ON "$@"
   cmake --build "$dir" -j "$jobs"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+check_run_command
 build_and_test build/release
 build_and_test build/sanitize -DTABULON_SANITIZE=ON -DTABULON_BUILD_BENCH=OFF
+tests/package/package_test.sh
 
 # A bounded fuzzing run of the conversion job (clang's libFuzzer under the
 # sanitizers) from the seed corpus in tests/fuzz/corpus, for one minute. A
 # finding fails the run; its input is kept as build/fuzz/crash-*.
 fuzz_conversion() {
   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DTABULON_FUZZ=ON \
-    -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=OFF
+    -DTABULON_WARNINGS_AS_ERRORS=ON -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=OFF
   cmake --build build/fuzz -j "$jobs" --target conversion_fuzzer
   mkdir -p build/fuzz/corpus
   # Every template file is flushed to disk; in memory that costs nothing.

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `run` for building and
-# starting the program, `test` for building and running every test as well.
+# starting the program, `test` for building and running every test, the
+# benchmarks and the Debian package as well.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libexpat1-dev qt6-base-dev
-  qt6-translations-l10n fonts-wqy-microhei)
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+  fonts-wqy-microhei)
 if [[ ${1:-run} == test ]]; then
-  packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils openbox
-    clang libclang-rt-14-dev time)
+  packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
+    xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+    desktop-file-utils dpkg-dev file)
 fi
 
 missing=()

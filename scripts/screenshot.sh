@@ -7,14 +7,14 @@ cd "$(dirname "$0")/.."
 
 if [[ ${1:-} != --inside-xvfb ]]; then
   scripts/install-deps.sh test
-  cmake -S . -B build/app -DCMAKE_BUILD_TYPE=Release -DTABULON_BUILD_BENCH=OFF >/dev/null
-  cmake --build build/app -j "$(nproc)" --target tabulon-forge screen_grab
+  cmake -S . -B build/screenshot -DCMAKE_BUILD_TYPE=Release -DTABULON_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/screenshot -j "$(nproc)" --target tabulon-forge screen_grab
   mkdir -p docs
   exec xvfb-run -a -s "-screen 0 800x600x24 -noreset" "$0" --inside-xvfb
 fi
 
-program=build/app/src/ui/tabulon-forge
-grab=build/app/tests/ui/screen_grab
+program=build/screenshot/src/ui/tabulon-forge
+grab=build/screenshot/tests/ui/screen_grab
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
 

@@ -86,6 +86,21 @@ std::string RunDirectory();
 // Makes RunDirectory() return `directory` from now on. For start-up and tests.
 void SetRunDirectory(std::string directory);
 
+// True when the running program may create files in the folder `path`, as
+// the system decides for a write: for root, in every folder of a file system
+// that is not read-only. The empty path names "/", as RunDirectory() does.
+// False for a missing folder, a file, and on every failure.
+bool FolderIsWritable(std::string_view path);
+
+// Creates the folder `path` and the missing folders above it, each with mode
+// 0777 less the umask. True when `path` is a folder afterwards, also when it
+// already was one.
+bool CreateFolders(std::string_view path);
+
+// True when `a` and `b` name the same existing folder, also through symbolic
+// links. The empty path names "/".
+bool IsSameFolder(std::string_view a, std::string_view b);
+
 }  // namespace textops
 
 #endif  // TEXTOPS_FILES_H_

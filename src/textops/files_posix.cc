@@ -254,4 +254,42 @@ std::string RunDirectory() {
 
 void SetRunDirectory(std::string directory) { RunDirectorySetting() = std::move(directory); }
 
+namespace {
+
+// A folder as the system names it; the empty path is the root folder.
+std::string SystemFolder(std::string_view path) { return path.empty() ? "/" : SystemPath(path); }
+
+bool IsFolder(const std::string& system_path, struct stat& status) {
+  return stat(system_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+bool FolderIsWritable(std::string_view path) {
+  const std::string folder = SystemFolder(path);
+  struct stat status;
+  return IsFolder(folder, status) &&
+         faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool CreateFolders(std::string_view path) {
+  if (path.empty()) return false;
+  const std::string folder = SystemPath(path);
+  // Each folder on the way, from the top; one that exists already is fine,
+  // and any other failure shows in the check at the end.
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    mkdir(folder.substr(0, slash).c_str(), 0777);
+  }
+  mkdir(folder.c_str(), 0777);
+  struct stat status;
+  return IsFolder(folder, status);
+}
+
+bool IsSameFolder(std::string_view a, std::string_view b) {
+  struct stat status_a, status_b;
+  return IsFolder(SystemFolder(a), status_a) && IsFolder(SystemFolder(b), status_b) &&
+         status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino;
+}
+
 }  // namespace textops

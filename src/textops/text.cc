@@ -22,9 +22,9 @@ std::string MapAsciiLetters(std::string_view text, char first, char last, int de
   return result;
 }
 
-bool AllBytesBelow0x40(std::string_view bytes) {
+bool AllBytesBelow0x30(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
-                     [](char byte) { return static_cast<unsigned char>(byte) < 0x40; });
+                     [](char byte) { return static_cast<unsigned char>(byte) < 0x30; });
 }
 
 // Finds `delimiter` in `text` from `from` on, looking only where the
@@ -59,7 +59,7 @@ std::vector<std::string_view> SplitText(std::string_view text, std::string_view 
   // Room for a piece in every 32 bytes spares most texts the copies and the
   // fresh memory of regrowth; room that is not used is never touched.
   pieces.reserve(text.size() / 32 + 1);
-  const bool anywhere = AllBytesBelow0x40(delimiter);
+  const bool anywhere = AllBytesBelow0x30(delimiter);
   size_t piece_start = 0;
   while (piece_start < text.size()) {
     const size_t found = anywhere ? text.find(delimiter, piece_start)

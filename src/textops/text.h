@@ -30,11 +30,12 @@ std::string ToLowerCase(std::string_view text);
 // - The empty text gives no piece; a text without the delimiter gives itself.
 // - An empty piece before a leading delimiter or between two delimiters is
 //   kept; a delimiter at the very end adds no empty last piece.
-// - A delimiter made only of bytes below 0x40 is found at every byte (such a
-//   byte is never the second byte of a two-byte character). Any other
-//   delimiter is looked for only where the double-byte walk starts a
-//   character, so the second byte of a two-byte character never begins a
-//   match.
+// - A delimiter made only of bytes below 0x30 is found at every byte (such a
+//   byte never follows a lead byte inside a character: the second byte of a
+//   two-byte character is 0x40 or more, the second and fourth bytes of a
+//   four-byte GB18030 character are 0x30 to 0x39). Any other delimiter is
+//   looked for only where the double-byte walk starts a character, so no
+//   byte after a lead byte ever begins a match.
 // REQUIRES: `delimiter` is not empty.
 std::vector<std::string_view> SplitText(std::string_view text, std::string_view delimiter);
 

@@ -1,10 +1,14 @@
 // Start-up of the program: sets up Qt, or says in one line that there is no
-// display to show the window on, then runs the program (ui/program.h).
+// display to show the window on, fixes the run directory, then runs the
+// program (ui/program.h).
 #include <QApplication>
 #include <QByteArray>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
+#include "textops/codepage.h"
+#include "textops/files.h"
 #include "ui/program.h"
 #include "ui/qt_toolkit.h"
 
@@ -45,6 +49,10 @@ int main(int argc, char* argv[]) {
     }
   }
   ui::SetUpApplication(application);
+  // The documents folder that xdg-user-dirs names, ~/Documents by default.
+  ui::SetUpRunDirectory(
+      textops::RunDirectory(), textops::Utf8ToText(TABULON_INSTALL_BINDIR),
+      ui::FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
   ui::QtToolkit toolkit;
   return ui::RunProgram(toolkit);
 }

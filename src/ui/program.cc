@@ -4,6 +4,7 @@
 #include <new>
 
 #include "textops/codepage.h"
+#include "textops/files.h"
 
 namespace ui {
 namespace {
@@ -56,6 +57,21 @@ int RunProgram(Toolkit& toolkit) {
   InitializeWindow(state, toolkit);
   toolkit.ShowMainWindow();
   return toolkit.RunEventLoop();
+}
+
+std::string ChooseRunDirectory(std::string_view program_folder, bool installed, bool writable,
+                               std::string_view documents_folder) {
+  if (!installed && writable) return std::string(program_folder);
+  return std::string(documents_folder) + "/Tabulon Forge";
+}
+
+void SetUpRunDirectory(std::string_view program_folder, std::string_view install_folder,
+                       std::string_view documents_folder) {
+  std::string directory =
+      ChooseRunDirectory(program_folder, textops::IsSameFolder(program_folder, install_folder),
+                         textops::FolderIsWritable(program_folder), documents_folder);
+  if (directory != program_folder) textops::CreateFolders(directory);
+  textops::SetRunDirectory(std::move(directory));
 }
 
 }  // namespace ui

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -193,6 +194,13 @@ void SetUpApplication(QApplication& application) {
   }
   QApplication::setWindowIcon(ProgramIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("tabulon-forge"));
+  // The program keeps no settings. Qt's file dialog would keep its history,
+  // last folder and view in the user's QtProject.conf: point Qt's settings of
+  // the user at a folder that can never exist (none can be made inside
+  // /dev/null, not even by root), so they are neither read nor written.
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/settings"));
+  }
 }
 
 QtToolkit::QtToolkit() = default;

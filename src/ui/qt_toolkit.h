@@ -22,7 +22,9 @@ namespace ui {
 // Sets up a QApplication for the program: Qt's own texts in Chinese (zh_CN,
 // whatever the system locale), Chinese number and date formats, a CJK font
 // as the default interface font when one is installed, the program's icon
-// and names. Call once, after the QApplication exists.
+// and names, and no settings kept for the user (Qt's own settings, such as
+// the file dialog's history, are neither read nor written). Call once, after
+// the QApplication exists and before any file dialog opens.
 void SetUpApplication(QApplication& application);
 
 // The program's icon in 16, 24, 32 and 64 pixels, from the resources

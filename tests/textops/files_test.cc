@@ -201,5 +201,32 @@ TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
   EXPECT_EQ(RunDirectory(), "/tmp/elsewhere");
 }
 
+TEST_F(FilesTest, FoldersForTheRunDirectory) {
+  const std::string top = Utf8ToText(dir_.path().string());
+  EXPECT_TRUE(FolderIsWritable(top));
+  EXPECT_FALSE(FolderIsWritable(top + "/missing"));
+  WriteFile(dir_.File("file"), "x");
+  EXPECT_FALSE(FolderIsWritable(top + "/file"));
+  // Root writes into a folder without write permission bits, so it counts
+  // as writable for root.
+  fs::create_directory(dir_.File("locked"));
+  fs::permissions(dir_.File("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(FolderIsWritable(top + "/locked"), geteuid() == 0);
+
+  const std::string nested = top + Utf8ToText("/文档/Tabulon Forge");
+  EXPECT_TRUE(CreateFolders(nested));
+  EXPECT_TRUE(fs::is_directory(dir_.path() / "文档" / "Tabulon Forge"));
+  EXPECT_TRUE(CreateFolders(nested));  // already there
+  EXPECT_FALSE(CreateFolders(top + "/file/below"));
+  EXPECT_FALSE(CreateFolders(""));
+
+  fs::create_directory_symlink(dir_.path() / "文档", dir_.path() / "link");
+  EXPECT_TRUE(IsSameFolder(top + "/link", top + Utf8ToText("/文档")));
+  EXPECT_TRUE(IsSameFolder(top, top + "/."));
+  EXPECT_FALSE(IsSameFolder(top, nested));
+  EXPECT_FALSE(IsSameFolder(top + "/missing", top + "/missing"));
+  EXPECT_TRUE(IsSameFolder("", "/"));
+}
+
 }  // namespace
 }  // namespace textops

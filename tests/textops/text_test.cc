@@ -70,7 +70,7 @@ TEST(SplitTextTest, SplitsAtCrLf) {
   }
 }
 
-TEST(SplitTextTest, DelimiterWithHighBytesIsSoughtOnlyAtCharacterStarts) {
+TEST(SplitTextTest, DelimiterWithBytesFrom0x30IsSoughtOnlyAtCharacterStarts) {
   // 乗 (81 5C) ends in the byte of a backslash, which is no delimiter there.
   EXPECT_EQ(SplitText("\x81\x5C"
                       "A\\B",
@@ -81,6 +81,9 @@ TEST(SplitTextTest, DelimiterWithHighBytesIsSoughtOnlyAtCharacterStarts) {
   EXPECT_EQ(SplitText("a\\\\b\\", "\\"), (std::vector<std::string_view>{"a", "", "b"}));
   // A lead byte with nothing after it ends the search.
   EXPECT_EQ(SplitText("x\\\x81", "\\"), (std::vector<std::string_view>{"x", "\x81"}));
+  // The GB18030 character 81 30 81 30 (U+0080) holds the byte of "0" twice.
+  EXPECT_EQ(SplitText("\x81\x30\x81\x30", "0"),
+            (std::vector<std::string_view>{"\x81\x30\x81\x30"}));
 }
 
 TEST(BytesToTextTest, CutsAtFirstZeroByte) {

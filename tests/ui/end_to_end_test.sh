@@ -3,9 +3,16 @@
 # X display (ctest runs it under `xvfb-run -a`), with openbox as the window
 # manager when it is installed:
 # pick "单文件", Browse to a file whose name is Chinese, Start, confirm the
-# box, check the .rux bytes, close the window.
+# box, check the .rux bytes, close the window; the user's configuration
+# folder holds nothing of the program's.
 #   end_to_end_test.sh PATH/TO/tabulon-forge [PATH/TO/screen_grab FAILURE.png]
 # With the last two, a failure leaves a picture of the screen.
+# By default the program runs as a portable copy in a folder of its own, where
+# the .rux must appear. With TABULON_E2E_INSTALLED=1 it runs where it is, as an
+# installed copy (or one whose folder it cannot write), with a home folder of
+# its own whose documents folder xdg-user-dirs names 文档: the .rux must appear
+# in 文档/Tabulon Forge and nowhere else. TABULON_E2E_USER=name (as root)
+# runs it as that user.
 set -euo pipefail
 program=$1
 screen_grab=${2:-}
@@ -91,11 +98,31 @@ type_text() {
 # A key held down for long on a busy machine must not repeat.
 xset r off
 
-# The program runs from a folder of its own: that is its run directory,
-# where the .rux file appears.
-cp "$program" "$work/tabulon-forge"
 mkdir "$work/输入"
 printf 'one\r\ntwo' >"$work/输入/笔记 一.txt"
+# The program keeps no settings: its user's configuration folder stays as it
+# was.
+mkdir "$work/config"
+if [[ -n ${TABULON_E2E_INSTALLED:-} ]]; then
+  home=$work/home
+  mkdir "$home"
+  # shellcheck disable=SC2016  # $HOME as xdg-user-dirs writes it
+  printf 'XDG_DOCUMENTS_DIR="$HOME/文档"\n' >"$work/config/user-dirs.dirs"
+  run_directory="$home/文档/Tabulon Forge"
+  run=(env HOME="$home" XDG_CONFIG_HOME="$work/config" "$program")
+  if [[ -n ${TABULON_E2E_USER:-} ]]; then
+    chmod 755 "$work" "$work/输入"
+    chown -R "$TABULON_E2E_USER" "$home" "$work/config"
+    xhost "+si:localuser:$TABULON_E2E_USER" >/dev/null
+    run=(runuser -u "$TABULON_E2E_USER" -- "${run[@]}")
+  fi
+else
+  # A folder of its own: that is its run directory, where the .rux appears.
+  cp "$program" "$work/tabulon-forge"
+  program=$work/tabulon-forge
+  run_directory=$work
+  run=(env XDG_CONFIG_HOME="$work/config" "$program")
+fi
 
 if command -v openbox >/dev/null; then
   openbox >"$work/openbox.log" 2>&1 &
@@ -105,7 +132,7 @@ if command -v openbox >/dev/null; then
   window_manager=yes
 fi
 
-(cd / && exec "$work/tabulon-forge") >"$work/program.log" 2>&1 &
+(cd / && exec "${run[@]}") >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 wait_for 150 xdotool search --onlyvisible --class tabulon-forge || fail "no window"
@@ -173,9 +200,12 @@ wait_for 50 no_window_named "提示" || fail "the box did not close"
 
 # The .rux file: the Base64 of the template document, byte for byte.
 expected=$(printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="笔记 一">\r\n<entry title="笔记 一">\r\n<content>one</content>\r\n<content>two</content>\r\n</entry>\r\n</template>' | base64 -w0)
-[[ -f "$work/笔记 一.rux" ]] || fail "no 笔记 一.rux in the run directory"
-[[ $(cat "$work/笔记 一.rux") == "$expected" ]] || fail ".rux bytes differ"
-[[ $(wc -c <"$work/笔记 一.rux") == "${#expected}" ]] || fail ".rux has extra bytes"
+rux="$run_directory/笔记 一.rux"
+[[ -f $rux ]] || fail "no $rux"
+[[ $(cat "$rux") == "$expected" ]] || fail ".rux bytes differ"
+[[ $(wc -c <"$rux") == "${#expected}" ]] || fail ".rux has extra bytes"
+[[ $run_directory == "$work" || ! -e "$(dirname "$program")/笔记 一.rux" ]] ||
+  fail "a .rux next to the program"
 
 # Close the window; the program ends cleanly.
 if [[ -n ${window_manager:-} ]]; then
@@ -185,4 +215,10 @@ if [[ -n ${window_manager:-} ]]; then
   wait "$program_pid" || fail "the program ended with status $?"
 fi
 if grep -E 'ERROR|runtime error|Sanitizer' "$work/program.log"; then fail "sanitizer report"; fi
+left=$(find "$work/config" -mindepth 1 ! -name user-dirs.dirs)
+[[ -z $left ]] || fail "the program left settings behind: $left"
+if [[ -n ${TABULON_E2E_INSTALLED:-} ]]; then
+  left=$(find "$home" -type f ! -path "$rux")
+  [[ -z $left ]] || fail "the program left files in its home folder: $left"
+fi
 echo "end-to-end: passed"

@@ -39,7 +39,9 @@ QString Utf8(std::string_view text) {
 std::string Internal(std::string_view utf8) { return textops::Utf8ToText(utf8); }
 
 // Runs `inspect` on the modal widget (message box or dialog) as soon as one
-// is open; it must close it.
+// is open; it must close it. A failing check returns from `inspect` early,
+// with the modal still open: then it is closed here, so that the test fails
+// at once instead of hanging in the modal.
 void WhenModalOpens(std::function<void(QWidget*)> inspect) {
   auto* poll = new QTimer;
   poll->setInterval(10);
@@ -49,6 +51,7 @@ void WhenModalOpens(std::function<void(QWidget*)> inspect) {
     poll->stop();
     poll->deleteLater();
     inspect(modal);
+    if (QTest::currentTestFailed() && modal->isVisible()) modal->close();
   });
   poll->start();
 }
