@@ -1,6 +1,7 @@
 #include "conversion/template_file.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "conversion/base64.h"
 #include "conversion/template_document.h"
@@ -29,12 +30,23 @@ TemplateFileWriter::TemplateFileWriter(std::unique_ptr<textops::FileReplacement>
   document_.reserve(piece_size_ * 8 + 64);
 }
 
+bool TemplateFileWriter::WaitForWrite() { return !writing_.valid() || writing_.get(); }
+
 bool TemplateFileWriter::Write(size_t size) {
+  std::string& encoded = encoded_[next_encoded_];
+  next_encoded_ ^= 1;
   const size_t encoded_size = EncodedSize(size);
-  if (encoded_.size() < encoded_size) encoded_.resize(encoded_size);
-  EncodeBase64To(std::string_view(document_).substr(0, size), encoded_.data());
+  if (encoded.size() < encoded_size) encoded.resize(encoded_size);
+  EncodeBase64To(std::string_view(document_).substr(0, size), encoded.data());
   document_.erase(0, size);
-  return file_->Append(std::string_view(encoded_).substr(0, encoded_size));
+  if (!WaitForWrite()) return false;
+  const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
+  try {
+    writing_ = std::async(std::launch::async, [this, piece] { return file_->Append(piece); });
+  } catch (const std::system_error&) {  // no thread to be had: write here
+    return file_->Append(piece);
+  }
+  return true;
 }
 
 bool TemplateFileWriter::Flush() {
@@ -57,6 +69,8 @@ bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
   return Flush();
 }
 
-bool TemplateFileWriter::Commit() { return Write(document_.size()) && file_->Commit(); }
+bool TemplateFileWriter::Commit() {
+  return Write(document_.size()) && WaitForWrite() && file_->Commit();
+}
 
 }  // namespace conversion

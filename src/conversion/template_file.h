@@ -1,11 +1,14 @@
 // A template file written as a stream: the template document is built in a
 // buffer of a fixed size, from the pieces of template_document.h, and goes
 // into the file as Base64 whenever the buffer fills, so that memory does not
-// grow with the document.
+// grow with the document. The writes run on a second thread, while the next
+// piece is read and built.
 #ifndef CONVERSION_TEMPLATE_FILE_H_
 #define CONVERSION_TEMPLATE_FILE_H_
 
+#include <array>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,11 +45,19 @@ class TemplateFileWriter {
  private:
   bool Write(size_t size);
 
+  // Waits for the write in flight, if any; returns whether it succeeded.
+  bool WaitForWrite();
+
   std::unique_ptr<textops::FileReplacement> file_;
   const size_t piece_size_;
   std::string document_;
-  std::string encoded_;
+  // Base64 is encoded into one buffer while the other is being written.
+  std::array<std::string, 2> encoded_;
+  size_t next_encoded_ = 0;
   bool in_line_ = false;
+  // The write in flight on a second thread; destroyed first, so that it
+  // ends before the buffer and the file go.
+  std::future<bool> writing_;
 };
 
 }  // namespace conversion
