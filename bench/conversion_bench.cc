@@ -1,6 +1,6 @@
 // Benchmarks of the conversion: Base64 alone, the decoding of code page text,
-// and the whole job from text file to template file, at 1, 16 and 100 MiB of
-// generated text.
+// UTF-8 validation, and the whole job from text file to template file, at 1,
+// 16 and 100 MiB of generated text.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -73,6 +73,13 @@ BENCHMARK(BM_TextToUtf8)
     ->Arg(kChinese)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
+
+void BM_IsValidUtf8(benchmark::State& state) {
+  const std::string text = bench::GenerateText(16 << 20);
+  for (auto _ : state) benchmark::DoNotOptimize(textops::IsValidUtf8(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_IsValidUtf8)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Reads the text file, builds the document, encodes it and writes and
 // flushes the template file, replacing the one of the run before (a first,

@@ -4,8 +4,8 @@
 # benchmarks and the Debian package as well.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
-  fonts-wqy-microhei)
+packages=(cmake g++ make pkg-config libsimdjson-dev qt6-base-dev qt6-qpa-plugins
+  qt6-translations-l10n fonts-wqy-microhei)
 if [[ ${1:-run} == test ]]; then
   packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox

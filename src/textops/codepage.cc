@@ -265,8 +265,8 @@ size_t CopyAscii8(const unsigned char* in, char* out) {
 }
 
 // Decodes GB18030 from `in` into UTF-8 at `out` while `in` is before `stop`.
-// Runs of ASCII go 8 bytes at a time, and two-byte forms of characters from
-// U+0800 straight through the table.
+// Runs of ASCII go 8 bytes at a time, and runs of two-byte forms of
+// characters from U+0800 straight through the table.
 BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
                          const unsigned char* end, bool at_end, char* out) {
   while (in < stop) {
@@ -274,24 +274,25 @@ BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
       const size_t ascii = CopyAscii8(in, out);
       in += ascii;
       out += ascii;
-      if (ascii == 8 || in >= stop) continue;
-    }
-    const unsigned lead = *in;
-    if (lead < 0x80) {
-      *out++ = static_cast<char>(lead);
-      ++in;
+      if (ascii == 8) continue;
+      if (in >= stop) break;
+    } else if (*in < 0x80) {
+      *out++ = static_cast<char>(*in++);
       continue;
     }
-    if (IsByteIn(lead, 0x81, 0xFE) && end - in >= 2 && in[1] >= 0x40) {
-      const char32_t code_point = TwoByteCodePoint(lead, in[1]);
-      if (code_point >= 0x800) {
-        out = WriteUtf8(code_point, out);
-        in += 2;
-        continue;
-      }
+    const unsigned char* const pairs_end = std::min(stop, end - 1);
+    while (in < pairs_end && IsByteIn(in[0], 0x81, 0xFE) && in[1] >= 0x40) {
+      const char32_t code_point = TwoByteCodePoint(in[0], in[1]);
+      if (code_point < 0x800) break;
+      out[0] = static_cast<char>(0xE0 | code_point >> 12);
+      out[1] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+      out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+      out += 3;
+      in += 2;
     }
+    if (in >= stop || *in < 0x80) continue;
     const BlockEnd next =
-        WriteCharacter(ReadGb18030(in, end), in, end, at_end, TextReplacement(lead), out);
+        WriteCharacter(ReadGb18030(in, end), in, end, at_end, TextReplacement(*in), out);
     if (next.cut) return next;
     in = next.in;
     out = next.out;

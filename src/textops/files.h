@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textops {
 
@@ -74,6 +75,13 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path);
 // of that folder matches; no other character is a wildcard. False for the
 // empty path and on every failure.
 bool FileExists(std::string_view path);
+
+// Returns the names of the regular files directly inside the folder
+// `folder`, as texts in the program's code page, in no particular order. A
+// symbolic link counts as what it points to. Subfolders, FIFOs, devices,
+// sockets and dangling links are left out. Empty for a missing or unreadable
+// folder and for the empty path.
+std::vector<std::string> ListFiles(std::string_view folder);
 
 // Deletes the file at `path`; a read-only file (no write permission bit set)
 // stays. Failures are ignored.

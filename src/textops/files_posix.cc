@@ -201,6 +201,23 @@ bool FileExists(std::string_view path) {
   return stat(system_path.c_str(), &status) == 0;
 }
 
+std::vector<std::string> ListFiles(std::string_view folder) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  DIR* dir = opendir(SystemPath(folder).c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat status;  // follows a link to what it points to
+      regular = fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+    }
+    if (regular) names.push_back(Utf8ToText(entry->d_name));
+  }
+  closedir(dir);
+  return names;
+}
+
 std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) {
   if (path.empty()) return nullptr;
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.

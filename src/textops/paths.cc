@@ -1,5 +1,7 @@
 #include "textops/paths.h"
 
+#include "textops/text.h"
+
 namespace textops {
 namespace {
 
@@ -19,6 +21,15 @@ std::string_view FileExtension(std::string_view path) {
 std::string_view FileNameWithoutExtension(std::string_view path) {
   const std::string_view name = FileNamePart(path);
   return name.substr(0, name.size() - FileExtension(name).size());
+}
+
+std::string_view LastPathPart(std::string_view path) {
+  const size_t end = path.find_last_not_of('/');
+  return end == std::string_view::npos ? std::string_view() : FileNamePart(path.substr(0, end + 1));
+}
+
+bool HasTextFileExtension(std::string_view path) {
+  return CompareText(FileExtension(path), ".txt") == 0;
 }
 
 }  // namespace textops

@@ -17,6 +17,16 @@ std::string_view FileExtension(std::string_view path);
 // "/a/readme" gives "readme", "/a/notes." gives "notes".
 std::string_view FileNameWithoutExtension(std::string_view path);
 
+// Returns the last part of `path`, the name of the file or folder it names;
+// trailing "/" are passed over. "/a/notes/" and "/a/notes" give "notes",
+// "/a/x.tar" gives "x.tar", "/" gives "".
+std::string_view LastPathPart(std::string_view path);
+
+// True when the extension of `path` is exactly ".txt", in lower case: the
+// names that the program takes as text files. "notes.TXT" and
+// "notes.txt.bak" give false, "x.tar.txt" and ".txt" give true.
+bool HasTextFileExtension(std::string_view path);
+
 }  // namespace textops
 
 #endif  // TEXTOPS_PATHS_H_

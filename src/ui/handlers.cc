@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "conversion/conversion_job.h"
+#include "conversion/folder_job.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
 #include "textops/paths.h"
-#include "textops/text.h"
 #include "ui/caption_marquee.h"
 #include "ui/help_pages.h"
 
@@ -28,6 +28,20 @@ void Release(std::vector<std::string>& texts) {
   std::vector<std::string>().swap(texts);
 }
 
+// A path chosen in a dialog with OK: shows it, and enables Start when it is
+// acceptable; otherwise tells `refusal` and, once that box has been closed,
+// disables Start.
+void TakeChosenPath(Toolkit& toolkit, const std::string& path,
+                    bool (*is_acceptable)(const std::string&), std::string_view refusal) {
+  toolkit.SetText(Control::kPathBox, path);
+  if (is_acceptable(path)) {
+    toolkit.SetEnabled(Control::kStartButton, true);
+  } else {
+    toolkit.ShowMessageBox(Say(refusal), Say(kErrorTitle));
+    toolkit.SetEnabled(Control::kStartButton, false);
+  }
+}
+
 }  // namespace
 
 ProgramState CreateProgramState() { return ProgramState{}; }
@@ -38,9 +52,10 @@ void ReleaseProgramState(ProgramState& state) {
 }
 
 bool IsAcceptableFile(const std::string& path) {
-  return textops::FileExists(path) &&
-         textops::CompareText(textops::FileExtension(path), ".txt") == 0;
+  return textops::FileExists(path) && textops::HasTextFileExtension(path);
 }
+
+bool IsAcceptableFolder(const std::string& path) { return !conversion::TextFilesIn(path).empty(); }
 
 void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
   state.mode = -1;
@@ -70,21 +85,19 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
                   Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
   switch (state.mode) {
     case 0:
-      if (!toolkit.RunFileDialog()) {
-        toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
+      if (toolkit.RunFileDialog()) {
+        TakeChosenPath(toolkit, toolkit.FileDialogFileName(), IsAcceptableFile, kChooseTxtFile);
       } else {
-        const std::string path = toolkit.FileDialogFileName();
-        toolkit.SetText(Control::kPathBox, path);
-        if (IsAcceptableFile(path)) {
-          toolkit.SetEnabled(Control::kStartButton, true);
-        } else {
-          toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
-          toolkit.SetEnabled(Control::kStartButton, false);
-        }
+        toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
       }
       break;
     case 1:
-      toolkit.ShowMessageBox(Say("功能待开发。"), Say(kErrorTitle));
+      if (toolkit.RunFolderDialog()) {
+        TakeChosenPath(toolkit, toolkit.FolderDialogPath(), IsAcceptableFolder,
+                       "该文件夹中没有txt文件。");
+      } else {
+        toolkit.ShowMessageBox(Say("请选择正确的文件夹。"), Say(kErrorTitle));
+      }
       break;
     default:  // -1: nothing picked yet
       toolkit.ShowMessageBox(Say("请选择正确的操作类型。"), Say(kErrorTitle));
@@ -95,11 +108,13 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kBrowseButton, true);
 }
 
-void StartConversion(ProgramState& /*state*/, Toolkit& toolkit) {
+void StartConversion(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kStartButton, false);
   std::string message;
-  const std::string path = toolkit.FileDialogFileName();
-  if (conversion::ConvertTextFile(path, message)) {
+  const bool converted = state.mode == 1
+                             ? conversion::ConvertTextFolder(toolkit.FolderDialogPath(), message)
+                             : conversion::ConvertTextFile(toolkit.FileDialogFileName(), message);
+  if (converted) {
     toolkit.SetText(Control::kNoticeLabel, message);
     toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));
   } else {

@@ -42,14 +42,16 @@ void SelectMode(ProgramState& state, Toolkit& toolkit);
 
 // The Browse button has been clicked: restores the notice label, then by the
 // mode runs the open-file dialog and enables Start for an acceptable file
-// (mode 0), or tells that the folder operation is to come (mode 1), or asks
-// for a mode and gives the mode list the focus (mode -1). Keeps the button
-// disabled through a wait of 333 ms that dispatches events.
+// (mode 0), or runs the folder dialog and enables Start for an acceptable
+// folder (mode 1), or asks for a mode and gives the mode list the focus
+// (mode -1). Keeps the button disabled through a wait of 333 ms that
+// dispatches events.
 void BrowseForFile(ProgramState& state, Toolkit& toolkit);
 
 // The Start button has been clicked: disables it and converts the file that
-// the open-file dialog holds; tells the outcome in a message box and, on
-// success, in the notice label. Dispatches no events while converting.
+// the open-file dialog holds (mode 0) or the folder that the folder dialog
+// holds (mode 1); tells the outcome in a message box and, on success, in the
+// notice label. Dispatches no events while converting.
 void StartConversion(ProgramState& state, Toolkit& toolkit);
 
 // The left mouse button has been released over the help label: shows the
@@ -61,6 +63,10 @@ void AdvanceMarquee(ProgramState& state, Toolkit& toolkit);
 
 // True when `path` names an existing file whose extension is exactly ".txt".
 bool IsAcceptableFile(const std::string& path);
+
+// True when the folder `path` directly holds at least one text file that the
+// folder job takes (conversion::TextFilesIn).
+bool IsAcceptableFolder(const std::string& path);
 
 }  // namespace ui
 

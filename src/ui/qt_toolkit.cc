@@ -331,14 +331,35 @@ void QtToolkit::SetFileDialogKind(FileDialogKind kind) { dialog_kind_ = kind; }
 
 void QtToolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_ = ToQString(folder); }
 
+namespace {
+
+// Sets `dialog` up as the window's common dialog `name`, starting in
+// `folder`: Qt's own dialog, so that it looks and behaves the same on every
+// desktop, that gives a path as the user chose it, also when it names a
+// symbolic link.
+void SetUpCommonDialog(QFileDialog& dialog, std::string_view name, const QString& folder) {
+  dialog.setObjectName(FromUtf8(name));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontResolveSymlinks);
+  dialog.setDirectory(folder);
+}
+
+// Runs `dialog` modally. OK gives true and sets `chosen` to the chosen path;
+// cancel gives false and leaves it as it was.
+bool RunCommonDialog(QFileDialog& dialog, std::string& chosen) {
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList paths = dialog.selectedFiles();
+  if (paths.isEmpty()) return false;
+  chosen = FromQString(paths.first());
+  return true;
+}
+
+}  // namespace
+
 bool QtToolkit::RunFileDialog() {
   if (closed_) return false;
   QFileDialog dialog(window_.get());
-  dialog.setObjectName(FromUtf8(definition_->dialog_name));
-  // Qt's own dialog, so that it looks and behaves the same on every desktop.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  // The path as the user chose it, also when it names a symbolic link.
-  dialog.setOption(QFileDialog::DontResolveSymlinks);
+  SetUpCommonDialog(dialog, definition_->dialog_name, dialog_folder_);
   switch (dialog_kind_) {
     case FileDialogKind::kOpenExistingFile:
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -351,16 +372,23 @@ bool QtToolkit::RunFileDialog() {
   }
   dialog.setNameFilters(filters);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
-  dialog.setDirectory(dialog_folder_);
   if (!dialog_file_name_.empty()) dialog.selectFile(ToQString(dialog_file_name_));
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return false;
-  dialog_file_name_ = FromQString(chosen.first());
-  return true;
+  return RunCommonDialog(dialog, dialog_file_name_);
 }
 
 std::string QtToolkit::FileDialogFileName() { return dialog_file_name_; }
+
+bool QtToolkit::RunFolderDialog() {
+  if (closed_) return false;
+  QFileDialog dialog(window_.get());
+  SetUpCommonDialog(dialog, definition_->dialog_name, dialog_folder_);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  return RunCommonDialog(dialog, dialog_folder_path_);
+}
+
+std::string QtToolkit::FolderDialogPath() { return dialog_folder_path_; }
 
 void QtToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
   if (closed_) return;  // the window is gone, and nobody to tell

@@ -56,6 +56,8 @@ class QtToolkit final : public Toolkit {
   void SetFileDialogFolder(std::string_view folder) override;
   bool RunFileDialog() override;
   std::string FileDialogFileName() override;
+  bool RunFolderDialog() override;
+  std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
 
@@ -83,7 +85,8 @@ class QtToolkit final : public Toolkit {
   QTimer* timer_ = nullptr;
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   QString dialog_folder_;
-  std::string dialog_file_name_;  // in the program's code page
+  std::string dialog_file_name_;    // in the program's code page
+  std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
 };

@@ -68,6 +68,12 @@ class Toolkit {
   virtual bool RunFileDialog() = 0;
   // The full path of the last file chosen with OK; empty before the first.
   virtual std::string FileDialogFileName() = 0;
+  // Runs the folder dialog modally (choose an existing folder), starting in the folder given
+  // to SetFileDialogFolder. OK gives true, and FolderDialogPath then gives the chosen folder;
+  // cancel gives false and leaves the held folder as it was.
+  virtual bool RunFolderDialog() = 0;
+  // The last folder chosen with OK; empty before the first.
+  virtual std::string FolderDialogPath() = 0;
 
   // Shows `text` under `title` in a message box with one OK button and no
   // icon, owned by the main window and modal to it; returns once it has been

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "conversion/base64.h"
 #include "conversion/conversion_job.h"
+#include "conversion/folder_job.h"
 #include "reference_document.h"
 #include "support/memory_file.h"
 #include "support/temp_dir.h"
@@ -28,9 +30,11 @@ using testing_support::DecodeUtf8;
 using testing_support::EncodeUtf8;
 using testing_support::ExpectedLines;
 using testing_support::TemplateContent;
+using testing_support::TemplateEntry;
 
 constexpr std::uint64_t kCasesPerEncoding = 60;
 constexpr std::uint64_t kRandomByteCases = 200;
+constexpr std::uint64_t kFolderCases = 60;
 
 class Random {
  public:
@@ -250,6 +254,46 @@ std::string AlmostUtf8(Random& random) {
   return bytes;
 }
 
+// A file name stem of up to 6 characters: letters, digits, Chinese, markup,
+// spaces and dots.
+std::string RandomStem(Random& random) {
+  static constexpr std::u32string_view kCharacters = U"aAbBzZ09 .&<>\"'\t啊中笔记한😀";
+  std::u32string stem;
+  for (std::size_t length = random.Below(7); stem.size() < length;) {
+    stem += kCharacters[random.Below(kCharacters.size())];
+  }
+  return EncodeUtf8(stem);
+}
+
+// A text file of a folder and what the folder job must make of it.
+struct FolderFile {
+  std::string name;  // UTF-8
+  std::string bytes;
+  std::optional<TemplateEntry> entry;  // nullopt: passed over
+};
+
+// Returns up to 8 files with distinct names, most of them text files in any
+// encoding, some with another extension.
+std::vector<FolderFile> RandomFolder(Random& random) {
+  static constexpr std::string_view kExtensions[] = {".txt", ".txt", ".txt", ".txt", ".TXT", ".md"};
+  std::vector<FolderFile> files;
+  std::map<std::string, bool> taken;
+  for (std::size_t count = random.Below(9); files.size() < count;) {
+    const std::string stem = RandomStem(random);
+    const std::string_view extension = kExtensions[random.Below(std::size(kExtensions))];
+    const std::string name = stem + std::string(extension);
+    if (name == "." || name == ".." || taken[name]) continue;
+    taken[name] = true;
+    const Encoding& encoding = kEncodings[random.Below(std::size(kEncodings))];
+    const Sample sample = encoding.encode(random, RandomText(random, encoding.repertoire));
+    FolderFile file{name, sample.bytes, std::nullopt};
+    std::vector<std::string> lines = ExpectedLines(sample.text);
+    if (extension == ".txt" && !lines.empty()) file.entry = TemplateEntry{stem, std::move(lines)};
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
 class ConversionPropertyTest : public ::testing::Test {
  protected:
   ConversionPropertyTest() : input_dir_(temp_.path() / "in"), run_dir_(temp_.path() / "run") {
@@ -278,7 +322,8 @@ class ConversionPropertyTest : public ::testing::Test {
       EXPECT_TRUE(content) << error;
       if (content) {
         EXPECT_EQ(content->template_title, name);
-        EXPECT_EQ(content->entry_title, name);
+        EXPECT_EQ(content->entries.size(), 1u);
+        EXPECT_EQ(content->entries[0].title, name);
       }
     } else {
       EXPECT_EQ(message, ToGb18030("该txt文件内容为空，或太少。"));
@@ -334,10 +379,53 @@ TEST_F(ConversionPropertyTest, TemplatesReadBackAsTheLinesOfTheText) {
           Convert(sample.bytes, kNames[i % std::size(kNames)]);
       EXPECT_EQ(content.has_value(), !expected.empty());
       if (content) {
-        EXPECT_EQ(content->lines, expected);
+        EXPECT_EQ(content->entries[0].lines, expected);
       }
       if (HasFailure()) return;  // the first failing seed says enough
     }
+  }
+}
+
+TEST_F(ConversionPropertyTest, FoldersReadBackFileByFileInCodePageOrder) {
+  for (std::uint64_t seed = 0; seed < kFolderCases; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Random random(seed + 200000);
+    const std::string folder = "folder " + std::to_string(seed);
+    std::filesystem::create_directory(input_dir_ / folder);
+    std::vector<FolderFile> files = RandomFolder(random);
+    for (const FolderFile& file : files) {
+      testing_support::WriteFile(input_dir_ / folder / file.name, file.bytes);
+    }
+    // Entries in the order of the names' bytes in GB18030.
+    std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
+      return ToGb18030(a.name) < ToGb18030(b.name);
+    });
+    std::vector<TemplateEntry> expected;
+    for (const FolderFile& file : files) {
+      if (file.entry) expected.push_back(*file.entry);
+    }
+
+    std::string message = "unchanged";
+    const bool written =
+        conversion::ConvertTextFolder(ToGb18030((input_dir_ / folder).string()), message);
+    EXPECT_EQ(written, !expected.empty());
+    const std::string output = folder + ".rux";
+    if (written) {
+      EXPECT_EQ(message, ToGb18030("文件已保存：" + run_dir_.string() + "/" + output));
+      run_files_[output] = testing_support::ReadFile(run_dir_ / output);
+      std::string error;
+      const std::optional<TemplateContent> content =
+          testing_support::ReadTemplateFile(run_files_[output], error);
+      EXPECT_TRUE(content) << error;
+      if (content) {
+        EXPECT_EQ(content->template_title, folder);
+        EXPECT_EQ(content->entries, expected);
+      }
+    } else {
+      EXPECT_EQ(message, ToGb18030("该文件夹中的txt文件内容都为空，或太少。"));
+    }
+    EXPECT_EQ(RunFolder(), run_files_);
+    if (HasFailure()) return;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 
 namespace testing_support {
 namespace {
@@ -26,7 +27,6 @@ struct ParseState {
   std::string error;
   bool declared_utf8 = false;
   int depth = 0;
-  int entries = 0;
   std::string text;  // The character data of the open content element.
 };
 
@@ -55,8 +55,12 @@ void OnStartElement(void* data, const XML_Char* name, const XML_Char** attribute
   if (state.depth > 2 || std::strcmp(name, kNames[state.depth]) != 0) {
     return Fail(state, std::string("unexpected element <") + name + ">");
   }
-  if (state.depth == 1 && ++state.entries > 1) return Fail(state, "more than one entry");
-  std::string& title = state.depth == 0 ? state.content.template_title : state.content.entry_title;
+  std::vector<TemplateEntry>& entries = state.content.entries;
+  if (state.depth == 1) entries.emplace_back();
+  std::string scratch;
+  std::string& title = state.depth == 0   ? state.content.template_title
+                       : state.depth == 1 ? entries.back().title
+                                          : scratch;
   if (!ReadAttributes(attributes, state.depth < 2, title)) {
     return Fail(state, std::string("wrong attributes on <") + name + ">");
   }
@@ -65,7 +69,9 @@ void OnStartElement(void* data, const XML_Char* name, const XML_Char** attribute
 
 void OnEndElement(void* data, const XML_Char* /*name*/) {
   auto& state = *static_cast<ParseState*>(data);
-  if (state.depth == 3) state.content.lines.push_back(std::move(state.text));
+  std::vector<TemplateEntry>& entries = state.content.entries;
+  if (state.depth == 3) entries.back().lines.push_back(std::move(state.text));
+  if (state.depth == 2 && entries.back().lines.empty()) Fail(state, "an entry without content");
   state.text.clear();
   --state.depth;
 }
@@ -97,8 +103,7 @@ std::optional<TemplateContent> ParseTemplateDocument(std::string_view document,
   }
   XML_ParserFree(state.parser);
   if (state.error.empty() && !state.declared_utf8) state.error = "not declared as UTF-8";
-  if (state.error.empty() && state.entries != 1) state.error = "no entry element";
-  if (state.error.empty() && state.content.lines.empty()) state.error = "no content element";
+  if (state.error.empty() && state.content.entries.empty()) state.error = "no entry element";
   if (!state.error.empty()) {
     error = state.error;
     return std::nullopt;
@@ -140,6 +145,13 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     bytes.push_back(static_cast<char>(group >> 4));
   }
   return bytes;
+}
+
+void PrintTo(const TemplateEntry& entry, std::ostream* out) {
+  *out << '"' << entry.title << "\": [";
+  for (const std::string& line : entry.lines)
+    *out << (&line == &entry.lines[0] ? "\"" : ", \"") << line << '"';
+  *out << ']';
 }
 
 std::optional<TemplateContent> ReadTemplateFile(std::string_view file, std::string& error) {

@@ -1,10 +1,11 @@
 // An oracle for template files, written apart from the program's own code:
 // it reads a template file back as an outside application would (Base64, then
 // a real XML parser), and it works out which lines a decoded text must give.
-// Shared by the property test and the fuzzer.
+// Shared by the job tests, the property test and the fuzzer.
 #ifndef TESTS_CONVERSION_TEMPLATE_ORACLE_H_
 #define TESTS_CONVERSION_TEMPLATE_ORACLE_H_
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,16 +19,22 @@ namespace testing_support {
 std::optional<std::string> DecodeBase64(std::string_view text);
 
 // What a template document holds, as the XML parser reports it (UTF-8).
+struct TemplateEntry {
+  std::string title;
+  std::vector<std::string> lines;  // The text of each content element, in order.
+  bool operator==(const TemplateEntry&) const = default;
+};
+// Prints `entry` as title: [lines], for test failures.
+void PrintTo(const TemplateEntry& entry, std::ostream* out);
 struct TemplateContent {
   std::string template_title;
-  std::string entry_title;
-  std::vector<std::string> lines;  // The text of each content element, in order.
+  std::vector<TemplateEntry> entries;  // In document order.
 };
 
 // Decodes the template file `file` and parses the document with expat.
 // Returns nullopt and sets `error` unless the file is Base64 of a well-formed
-// XML document declared as UTF-8 and shaped as template(title) > entry(title)
-// > content*, with nothing but whitespace between the elements.
+// XML document declared as UTF-8 and shaped as template(title) >
+// entry(title)+ > content+, with nothing but whitespace between the elements.
 std::optional<TemplateContent> ReadTemplateFile(std::string_view file, std::string& error);
 
 // Returns the code points of `bytes`; nullopt unless it is well-formed UTF-8

@@ -95,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const auto content = testing_support::ReadTemplateFile(file, error);
   if (!content) Fail(error);
-  if (content->template_title != "notes" || content->entry_title != "notes") Fail("wrong title");
-  if (expected && content->lines != *expected) Fail("the lines do not read back");
+  if (content->entries.size() != 1) Fail("not one entry");
+  const testing_support::TemplateEntry& entry = content->entries[0];
+  if (content->template_title != "notes" || entry.title != "notes") Fail("wrong title");
+  if (expected && entry.lines != *expected) Fail("the lines do not read back");
   return 0;
 }

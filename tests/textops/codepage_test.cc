@@ -44,6 +44,48 @@ TEST(CodePageTest, InvalidInputIsReplacedAndTheRestKept) {
   EXPECT_EQ(TextToUtf8("a\x81"), "a\xEF\xBF\xBD");  // a lead byte without its second byte
 }
 
+TEST(CodePageTest, InvalidSkipsOneByteWhileCutShortIsOneReplacement) {
+  EXPECT_EQ(Utf8ToText("\xED\xA0\x80"), "???");           // a surrogate
+  EXPECT_EQ(Utf8ToText("\xEE\x9E\x8D"), "???");           // U+E78D, which GB18030 lacks
+  EXPECT_EQ(Utf8ToText("\xF8\x88\x80\x80"), "?");         // cut short, as iconv reads it
+  EXPECT_EQ(TextToUtf8("\x81\x30\xFF"), "\xEF\xBF\xBD");  // cut short
+  EXPECT_EQ(TextToUtf8("\x81\x30\xFF"
+                       "a"),
+            "\xEF\xBF\xBD"
+            "0\xEF\xBF\xBD"
+            "a");
+}
+
+TEST(CodePageTest, AppendingStopsBeforeACharacterCutShort) {
+  struct Case {
+    std::string bytes;
+    bool utf16;
+    size_t used;  // when more is to come
+  };
+  const Case cases[] = {
+      {.bytes = "a\x81", .utf16 = false, .used = 1},
+      {.bytes = "a\x81\x30\x81", .utf16 = false, .used = 1},
+      {.bytes = "a\x81\x30\x81\x30", .utf16 = false, .used = 5},
+      {.bytes = "a\x81\x40", .utf16 = false, .used = 3},
+      {.bytes = "a\xFF", .utf16 = false, .used = 2},
+      {.bytes = "a\0\x3D"s, .utf16 = true, .used = 2},
+      {.bytes = "a\0\x3D\xD8\x00"s, .utf16 = true, .used = 2},
+      {.bytes = "a\0\x3D\xD8\x00\xDE"s, .utf16 = true, .used = 6},
+      {.bytes = "a\0\x00\xDE"s, .utf16 = true, .used = 4},
+  };
+  for (const Case& c : cases) {
+    for (bool at_end : {false, true}) {
+      std::string out = "before";
+      const size_t used = c.utf16 ? AppendUtf16AsUtf8(c.bytes, false, at_end, out)
+                                  : AppendTextAsUtf8(c.bytes, at_end, out);
+      EXPECT_EQ(used, at_end ? c.bytes.size() : c.used) << testing::PrintToString(c.bytes);
+      const std::string converted = c.utf16 ? Utf16ToUtf8(c.bytes.substr(0, used), false)
+                                            : TextToUtf8(c.bytes.substr(0, used));
+      EXPECT_EQ(out, "before" + converted) << testing::PrintToString(c.bytes);
+    }
+  }
+}
+
 TEST(CodePageTest, TheSingleByteEuroSignOfCodePage936) {
   EXPECT_EQ(TextToUtf8("5\x80"), "5\xE2\x82\xAC");
   EXPECT_EQ(TextToUtf8Bytes("\x80"), "\xE2\x82\xAC\0"s);

@@ -73,6 +73,26 @@ TEST_F(FilesTest, FileExists) {
   }
 }
 
+TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
+  WriteFile(dir_.File("notes.txt"), "x");
+  WriteFile(dir_.File("笔记.md"), "x");
+  WriteFile(dir_.File(".hidden"), "x");
+  fs::create_directories(dir_.File("sub/deeper.txt"));
+  WriteFile(dir_.File("sub/inner.txt"), "x");
+  fs::create_symlink(dir_.File("notes.txt"), dir_.File("link"));
+  fs::create_symlink(dir_.File("gone"), dir_.File("dangling"));
+  fs::create_directory_symlink(dir_.File("sub"), dir_.File("sub link"));
+  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  std::vector<std::string> names = ListFiles(Utf8ToText(dir_.path().string()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".hidden", "link", "notes.txt", Utf8ToText("笔记.md")}));
+  EXPECT_EQ(ListFiles(dir_.File("sub") + "/"), std::vector<std::string>{"inner.txt"});
+  EXPECT_TRUE(ListFiles(dir_.File("missing")).empty());
+  EXPECT_TRUE(ListFiles(dir_.File("notes.txt")).empty());
+  EXPECT_TRUE(ListFiles("").empty());
+}
+
 // Reads the whole of `file` in pieces of `piece` bytes.
 std::string ReadInPieces(SequentialFile& file, size_t piece) {
   std::string bytes, buffer(piece, '\0');

@@ -33,5 +33,30 @@ TEST(PathsTest, ExtensionAndNameWithoutExtension) {
   }
 }
 
+TEST(PathsTest, LastPathPartAndTextFileExtension) {
+  struct Case {
+    std::string_view path, last_part;
+    bool text_file;
+  };
+  const Case cases[] = {
+      {.path = "/a/notes.txt", .last_part = "notes.txt", .text_file = true},
+      {.path = "/a/notes/", .last_part = "notes", .text_file = false},
+      {.path = "/a/x.tar//", .last_part = "x.tar", .text_file = false},
+      {.path = "/a/x.tar.txt", .last_part = "x.tar.txt", .text_file = true},
+      {.path = "/a/.txt", .last_part = ".txt", .text_file = true},
+      {.path = "/a/notes.TXT", .last_part = "notes.TXT", .text_file = false},
+      {.path = "/a/notes.Txt", .last_part = "notes.Txt", .text_file = false},
+      {.path = "/a/notes.txt.bak", .last_part = "notes.txt.bak", .text_file = false},
+      {.path = "/a/notes", .last_part = "notes", .text_file = false},
+      {.path = "notes", .last_part = "notes", .text_file = false},
+      {.path = "/", .last_part = "", .text_file = false},
+      {.path = "", .last_part = "", .text_file = false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LastPathPart(c.path), c.last_part) << c.path;
+    EXPECT_EQ(HasTextFileExtension(c.path), c.text_file) << c.path;
+  }
+}
+
 }  // namespace
 }  // namespace textops

@@ -3,8 +3,9 @@
 # X display (ctest runs it under `xvfb-run -a`), with openbox as the window
 # manager when it is installed:
 # pick "单文件", Browse to a file whose name is Chinese, Start, confirm the
-# box, check the .rux bytes, close the window; the user's configuration
-# folder holds nothing of the program's.
+# box, check the .rux bytes; then pick "文件夹", Browse to a folder of three
+# text files, Start, check its .rux bytes; close the window. The user's
+# configuration folder then holds nothing of the program's.
 #   end_to_end_test.sh PATH/TO/tabulon-forge [PATH/TO/screen_grab FAILURE.png]
 # With the last two, a failure leaves a picture of the screen.
 # By default the program runs as a portable copy in a folder of its own, where
@@ -100,6 +101,12 @@ xset r off
 
 mkdir "$work/输入"
 printf 'one\r\ntwo' >"$work/输入/笔记 一.txt"
+# A folder of three text files: GBK (中文, 第二行), UTF-8 under a Chinese
+# name, and an empty one, which gets no entry.
+mkdir "$work/mixed"
+printf '\xd6\xd0\xce\xc4\r\n\xb5\xda\xb6\xfe\xd0\xd0' >"$work/mixed/gbk.txt"
+printf '一\r\n二\r\n' >"$work/mixed/笔记.txt"
+: >"$work/mixed/empty.txt"
 # The program keeps no settings: its user's configuration folder stays as it
 # was.
 mkdir "$work/config"
@@ -111,7 +118,7 @@ if [[ -n ${TABULON_E2E_INSTALLED:-} ]]; then
   run_directory="$home/文档/Tabulon Forge"
   run=(env HOME="$home" XDG_CONFIG_HOME="$work/config" "$program")
   if [[ -n ${TABULON_E2E_USER:-} ]]; then
-    chmod 755 "$work" "$work/输入"
+    chmod 755 "$work" "$work/输入" "$work/mixed"
     chown -R "$TABULON_E2E_USER" "$home" "$work/config"
     xhost "+si:localuser:$TABULON_E2E_USER" >/dev/null
     run=(runuser -u "$TABULON_E2E_USER" -- "${run[@]}")
@@ -158,54 +165,80 @@ first_caption=$(xdotool getwindowname "$main")
 caption_moved() { [[ $(xdotool getwindowname "$main") != "$first_caption" ]]; }
 wait_for 20 caption_moved || fail "the caption stands still"
 
-# Pick "单文件": open the list, then click its first item.
-click_in "$main" 36 14
+# Picks the item at $1 quarters of the list's height: open the list, then
+# click the item.
+pick_mode() {
+  click_in "$main" 36 14
+  wait_for 50 list_open || fail "the mode list did not open"
+  popup=$(xdotool search --onlyvisible --class tabulon-forge | grep -vx "$main" | head -1)
+  sleep 0.6  # the list ignores a release that comes as soon as it opened
+  geometry "$popup"
+  click_in "$popup" $((width / 2)) $((height * $1 / 4))
+  wait_for 50 eval '! list_open' || fail "the mode list did not close"
+  sleep 0.5  # SelectMode's wait
+}
 list_open() { (($(program_windows) > 1)); }
-wait_for 50 list_open || fail "the mode list did not open"
-popup=$(xdotool search --onlyvisible --class tabulon-forge | grep -vx "$main" | head -1)
-sleep 0.6  # the list ignores a release that comes as soon as it opened
-geometry "$popup"
-click_in "$popup" $((width / 2)) $((height / 4))
-wait_for 50 eval '! list_open' || fail "the mode list did not close"
-sleep 0.5  # SelectMode's wait
+
+# Clicks Browse, and in the dialog named $1 types the path $2 and takes it.
+browse_to() {
+  click_in "$main" $((230 + 28)) $((4 + 10))
+  wait_for 100 has_window_named "$1" || fail "no dialog named $1"
+  dialog=$(window_named "$1")
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  # Typing can still go wrong on a machine under load: then type it again.
+  for attempt in 1 2 3; do
+    xdotool key ctrl+a
+    type_text "$2"
+    sleep 0.3
+    xdotool key Return
+    wait_for 20 no_window_named "$1" && break
+    xdotool key Return  # the first one may have gone to the completer's list
+    wait_for 20 no_window_named "$1" && break
+    echo "the dialog did not take $2; typing it again" >&2
+  done
+  no_window_named "$1" || fail "the dialog did not take $2"
+  wait_for 50 no_window_named "错误" || true
+  has_window_named "错误" && fail "$2 was refused"
+  sleep 0.5  # BrowseForFile's wait
+}
+
+# Clicks Start and confirms the success box with Return.
+start_conversion() {
+  click_in "$main" $((294 + 28)) $((4 + 10))
+  wait_for 100 has_window_named "提示" || fail "no box titled 提示"
+  box=$(window_named "提示")
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  wait_for 50 no_window_named "提示" || fail "the box did not close"
+}
+
+# Checks that the file $1 holds exactly the Base64 of the document on stdin.
+check_rux() {
+  local expected
+  expected=$(base64 -w0)
+  [[ -f $1 ]] || fail "no $1"
+  [[ $(cat "$1") == "$expected" ]] || fail "$1: bytes differ"
+  [[ $(wc -c <"$1") == "${#expected}" ]] || fail "$1 has extra bytes"
+}
+
+pick_mode 1  # 单文件
 
 # Browse: the dialog opens with Qt's Chinese texts; type the path, OK.
-click_in "$main" $((230 + 28)) $((4 + 10))
-wait_for 100 has_window_named "打开" || fail "no open-file dialog named 打开"
-dialog=$(window_named "打开")
-xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-# Typing can still go wrong on a machine under load: then type it again.
-for attempt in 1 2 3; do
-  xdotool key ctrl+a
-  type_text "$work/输入/笔记 一.txt"
-  sleep 0.3
-  xdotool key Return
-  wait_for 20 no_window_named "打开" && break
-  xdotool key Return  # the first one may have gone to the completer's list
-  wait_for 20 no_window_named "打开" && break
-  echo "the dialog did not take the file; typing it again" >&2
-done
-no_window_named "打开" || fail "the dialog did not take the file"
-wait_for 50 no_window_named "错误" || true
-has_window_named "错误" && fail "the chosen file was refused"
-sleep 0.5  # BrowseForFile's wait
-
-# Start: the success box, confirmed with Return.
-click_in "$main" $((294 + 28)) $((4 + 10))
-wait_for 100 has_window_named "提示" || fail "no box titled 提示"
-box=$(window_named "提示")
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key Return
-wait_for 50 no_window_named "提示" || fail "the box did not close"
-
+browse_to "打开" "$work/输入/笔记 一.txt"
+start_conversion
 # The .rux file: the Base64 of the template document, byte for byte.
-expected=$(printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="笔记 一">\r\n<entry title="笔记 一">\r\n<content>one</content>\r\n<content>two</content>\r\n</entry>\r\n</template>' | base64 -w0)
-rux="$run_directory/笔记 一.rux"
-[[ -f $rux ]] || fail "no $rux"
-[[ $(cat "$rux") == "$expected" ]] || fail ".rux bytes differ"
-[[ $(wc -c <"$rux") == "${#expected}" ]] || fail ".rux has extra bytes"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="笔记 一">\r\n<entry title="笔记 一">\r\n<content>one</content>\r\n<content>two</content>\r\n</entry>\r\n</template>' |
+  check_rux "$run_directory/笔记 一.rux"
 [[ $run_directory == "$work" || ! -e "$(dirname "$program")/笔记 一.rux" ]] ||
   fail "a .rux next to the program"
+
+# Folder mode: the folder dialog, one entry per text file that has lines, in
+# the order of the names in the program's code page (gbk before 笔记).
+pick_mode 3  # 文件夹
+browse_to "查找目录" "$work/mixed"
+start_conversion
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="mixed">\r\n<entry title="gbk">\r\n<content>中文</content>\r\n<content>第二行</content>\r\n</entry>\r\n<entry title="笔记">\r\n<content>一</content>\r\n<content>二</content>\r\n</entry>\r\n</template>' |
+  check_rux "$run_directory/mixed.rux"
 
 # Close the window; the program ends cleanly.
 if [[ -n ${window_manager:-} ]]; then
@@ -218,7 +251,7 @@ if grep -E 'ERROR|runtime error|Sanitizer' "$work/program.log"; then fail "sanit
 left=$(find "$work/config" -mindepth 1 ! -name user-dirs.dirs)
 [[ -z $left ]] || fail "the program left settings behind: $left"
 if [[ -n ${TABULON_E2E_INSTALLED:-} ]]; then
-  left=$(find "$home" -type f ! -path "$rux")
+  left=$(find "$home" -type f ! -path "$run_directory/笔记 一.rux" ! -path "$run_directory/mixed.rux")
   [[ -z $left ]] || fail "the program left files in its home folder: $left"
 fi
 echo "end-to-end: passed"

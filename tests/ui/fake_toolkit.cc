@@ -13,6 +13,10 @@ void FakeToolkit::AnswerFileDialog(std::optional<std::string> path) {
   dialog_answers_.push_back(std::move(path));
 }
 
+void FakeToolkit::AnswerFolderDialog(std::optional<std::string> path) {
+  folder_dialog_answers_.push_back(std::move(path));
+}
+
 void FakeToolkit::DuringNextWait(std::vector<UserEvent> events) {
   wait_events_.push_back(std::move(events));
 }
@@ -150,20 +154,32 @@ void FakeToolkit::SetFileDialogFolder(std::string_view folder) {
 bool FakeToolkit::RunFileDialog() {
   ++dialog_runs_;
   if (std::exchange(out_of_memory_in_next_dialog_, false)) throw std::bad_alloc();
-  EXPECT_FALSE(dialog_answers_.empty()) << "the dialog opened with no answer scripted";
-  if (dialog_answers_.empty()) return false;
-  std::optional<std::string> answer = std::move(dialog_answers_.front());
-  dialog_answers_.pop_front();
-  if (!answer) {
-    Log("dialog cancel");
-    return false;
-  }
-  dialog_file_name_ = *answer;
-  Log("dialog ok " + textops::TextToUtf8(*answer));
-  return true;
+  return Answer(dialog_answers_, "dialog", dialog_file_name_);
 }
 
 std::string FakeToolkit::FileDialogFileName() { return dialog_file_name_; }
+
+bool FakeToolkit::RunFolderDialog() {
+  ++folder_dialog_runs_;
+  return Answer(folder_dialog_answers_, "folder dialog", folder_dialog_path_);
+}
+
+std::string FakeToolkit::FolderDialogPath() { return folder_dialog_path_; }
+
+bool FakeToolkit::Answer(std::deque<std::optional<std::string>>& answers, const std::string& dialog,
+                         std::string& held) {
+  EXPECT_FALSE(answers.empty()) << "the " << dialog << " opened with no answer scripted";
+  if (answers.empty()) return false;
+  std::optional<std::string> answer = std::move(answers.front());
+  answers.pop_front();
+  if (!answer) {
+    Log(dialog + " cancel");
+    return false;
+  }
+  held = *answer;
+  Log(dialog + " ok " + textops::TextToUtf8(*answer));
+  return true;
+}
 
 void FakeToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
   message_boxes_.push_back({textops::TextToUtf8(title), textops::TextToUtf8(text)});

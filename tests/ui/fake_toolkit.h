@@ -1,7 +1,7 @@
 // A scripted stand-in for the window toolkit, for handler tests. It keeps the
 // state of every control as a real window would, replays the user's events
-// (also those that arrive during a wait) and the open-file dialog's answers,
-// and records what the handlers set and showed.
+// (also those that arrive during a wait) and the answers of the open-file and
+// folder dialogs, and records what the handlers set and showed.
 #ifndef TESTS_UI_FAKE_TOOLKIT_H_
 #define TESTS_UI_FAKE_TOOLKIT_H_
 
@@ -41,6 +41,9 @@ class FakeToolkit final : public Toolkit {
   // The next run of the open-file dialog answers OK with `path` (a text in
   // the program's code page), or cancel for nullopt.
   void AnswerFileDialog(std::optional<std::string> path);
+  // The next run of the folder dialog answers OK with `path`, or cancel for
+  // nullopt.
+  void AnswerFolderDialog(std::optional<std::string> path);
   // The next run of the open-file dialog runs out of memory (throws
   // std::bad_alloc) instead of answering.
   void RunOutOfMemoryInNextDialog() { out_of_memory_in_next_dialog_ = true; }
@@ -65,11 +68,13 @@ class FakeToolkit final : public Toolkit {
   // Every operation of the handlers, in order, one line each, in UTF-8:
   // "text 编辑框1 = ...", "caption ...", "disable 按钮2", "enable 按钮2",
   // "focus 组合框1", "dialog kind open-existing", "dialog folder /x",
-  // "dialog ok /x/a.txt", "dialog cancel", "box 错误: ...", "wait 333 begin",
+  // "dialog ok /x/a.txt", "dialog cancel", "folder dialog ok /x",
+  // "folder dialog cancel", "box 错误: ...", "wait 333 begin",
   // "wait 333 end", "shown", "closed", "end 1".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int dialog_runs() const { return dialog_runs_; }
+  int folder_dialog_runs() const { return folder_dialog_runs_; }
   std::optional<FileDialogKind> dialog_kind() const { return dialog_kind_; }
   const std::string& dialog_folder() const { return dialog_folder_; }
   bool created() const { return definition_ != nullptr; }
@@ -93,6 +98,8 @@ class FakeToolkit final : public Toolkit {
   void SetFileDialogFolder(std::string_view folder) override;
   bool RunFileDialog() override;
   std::string FileDialogFileName() override;
+  bool RunFolderDialog() override;
+  std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
 
@@ -100,6 +107,9 @@ class FakeToolkit final : public Toolkit {
   std::string Name(Control control) const;
   void Log(std::string line);
   void Run(const std::function<void()>& handler);
+  // Runs a dialog on its scripted `answers`: OK sets `held` and gives true.
+  bool Answer(std::deque<std::optional<std::string>>& answers, const std::string& dialog,
+              std::string& held);
 
   const WindowDefinition* definition_ = nullptr;
   WindowEvents events_;
@@ -113,6 +123,9 @@ class FakeToolkit final : public Toolkit {
   std::string dialog_file_name_;
   int dialog_runs_ = 0;
   std::deque<std::optional<std::string>> dialog_answers_;
+  std::string folder_dialog_path_;
+  int folder_dialog_runs_ = 0;
+  std::deque<std::optional<std::string>> folder_dialog_answers_;
   std::deque<std::vector<UserEvent>> wait_events_;
   std::vector<UserEvent> loop_events_;
   std::vector<MessageBoxShown> message_boxes_;

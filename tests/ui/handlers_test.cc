@@ -31,8 +31,9 @@ constexpr char kFilePrompt[] = "请选择文件路径：";
 constexpr char kFolderPrompt[] = "请选择文件夹路径：";
 constexpr char kInitialNotice[] = "须知：选择文件夹路径时，不包含子文件夹。";
 constexpr char kWrongFile[] = "错误: 请选择正确的txt文件。";
+constexpr char kWrongFolder[] = "错误: 请选择正确的文件夹。";
+constexpr char kNoTxtInFolder[] = "错误: 该文件夹中没有txt文件。";
 constexpr char kNoOperation[] = "错误: 请选择正确的操作类型。";
-constexpr char kFolderToCome[] = "错误: 功能待开发。";
 constexpr char kSuccess[] = "提示: 操作成功。";
 
 // The worked example: abc.txt holding "one", CR LF, "two" gives these
@@ -43,16 +44,21 @@ constexpr char kAbcRux[] =
     "cnk+DQo8L3RlbXBsYXRlPg==";
 
 // A window after start-up: created, initialized and shown, with a run
-// directory of its own that holds a few text files.
+// directory of its own that holds a few text files and folders.
 class Window {
  public:
   Window() {
-    for (const char* name : {"notes.txt", "notes.TXT", "notes.Txt", "notes", "notes.txt.bak",
-                             "x.tar.txt", "笔记 一.txt", ".txt", " a. b .txt"}) {
+    for (const char* name :
+         {"notes.txt", "notes.TXT", "notes.Txt", "notes", "notes.txt.bak", "x.tar.txt",
+          "笔记 一.txt", ".txt", " a. b .txt", "abc.txt", "texts/a.txt", "texts/b.txt",
+          "no texts/notes.TXT", "no texts/notes.md", "abc/abc.txt"}) {
+      std::filesystem::create_directories((dir_.path() / name).parent_path());
       WriteFile(dir_.path() / name, "one\r\ntwo");
     }
-    WriteFile(dir_.path() / "abc.txt", "one\r\ntwo");
+    std::filesystem::create_directory(dir_.path() / "no texts/sub.txt");
     WriteFile(dir_.path() / "empty.txt", "");
+    std::filesystem::create_directory(dir_.path() / "empty texts");
+    WriteFile(dir_.path() / "empty texts/empty.txt", "");
     textops::SetRunDirectory(textops::Utf8ToText(dir_.path().string()));
     fake_.CreateMainWindow(MainWindowDefinition(), BindHandlers(state_, fake_));
     InitializeWindow(state_, fake_);
@@ -63,19 +69,24 @@ class Window {
   FakeToolkit& fake() { return fake_; }
   ProgramState& state() { return state_; }
   const std::filesystem::path& dir() const { return dir_.path(); }
-  // The path of `name` in the run directory, as the dialog gives it.
+  // The path of `name` in the run directory, as the dialogs give it.
   std::string Path(const std::string& name) const {
     return textops::Utf8ToText((dir_.path() / name).string());
   }
 
   void Pick(int index) { fake_.Deliver(UserEvent::Pick(index)); }
-  // Clicks Browse; the dialog, if it opens, answers OK with `name`, or
-  // cancel for nullopt.
+  // Clicks Browse; the open-file dialog, if it opens, answers OK with
+  // `name`, or cancel for nullopt.
   void Browse(std::optional<std::string> name) {
     Answer(std::move(name));
     fake_.Deliver(UserEvent::ClickBrowse());
   }
-  // Queues a dialog answer for a Browse that a script will click.
+  // Clicks Browse; the folder dialog answers OK with `name`, or cancel.
+  void BrowseFolder(std::optional<std::string> name) {
+    fake_.AnswerFolderDialog(name ? std::optional<std::string>(Path(*name)) : std::nullopt);
+    fake_.Deliver(UserEvent::ClickBrowse());
+  }
+  // Queues an open-file dialog answer for a Browse that a script will click.
   void Answer(std::optional<std::string> name) {
     fake_.AnswerFileDialog(name ? std::optional<std::string>(Path(*name)) : std::nullopt);
   }
@@ -95,24 +106,57 @@ std::vector<std::string> Boxes(const FakeToolkit& fake) {
   return boxes;
 }
 
-// What a scenario leaves. "{dir}" stands for the run directory.
+// What a scenario leaves; a field that a row leaves out has the value of the
+// window at start. "{dir}" stands for the run directory.
 struct Expected {
-  int mode;
-  std::string path_box;
-  std::string prompt;
-  std::string notice;
-  bool start_enabled;
-  std::vector<std::string> boxes;
-  int dialog_runs;
+  int mode = -1;
+  std::string path_box = "";
+  std::string prompt = kFilePrompt;
+  std::string notice = kInitialNotice;
+  bool start_enabled = false;
+  std::vector<std::string> boxes = {};
+  int dialog_runs = 0;
+  int folder_dialog_runs = 0;
   std::optional<Control> focus = std::nullopt;
   std::vector<std::string> outputs = {};  // .rux files in the run directory
 };
 
 struct Scenario {
-  const char* name;
+  std::string name;
   std::function<void(Window&)> act;
   Expected expected;
 };
+
+std::string Saved(const std::string& output) { return "文件已保存：{dir}/" + output; }
+
+// Single file: `name` is shown and refused.
+Scenario RefusedFile(const std::string& name) {
+  return {.name = name + " is shown and refused",
+          .act =
+              [name](Window& w) {
+                w.Pick(0);
+                w.Browse(name);
+              },
+          .expected = {
+              .mode = 0, .path_box = "{dir}/" + name, .boxes = {kWrongFile}, .dialog_runs = 1}};
+}
+
+// Single file: `name` is accepted and Start converts it into `output`.
+Scenario ConvertedFile(const std::string& name, const std::string& output) {
+  return {.name = name + " gives " + output,
+          .act =
+              [name](Window& w) {
+                w.Pick(0);
+                w.Browse(name);
+                w.Start();
+              },
+          .expected = {.mode = 0,
+                       .path_box = "{dir}/" + name,
+                       .notice = Saved(output),
+                       .boxes = {kSuccess},
+                       .dialog_runs = 1,
+                       .outputs = {output}}};
+}
 
 std::string Expand(std::string text, const std::string& dir) {
   for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
@@ -122,354 +166,362 @@ std::string Expand(std::string text, const std::string& dir) {
 }
 
 TEST(HandlersTest, Scenarios) {
-  const std::string notes_saved = std::string("文件已保存：") + "{dir}/notes.rux";
   // Each row is one of the window's edge cases or a row of its state tables,
   // unless said otherwise.
-  const Scenario scenarios[] = {
-      {"at start", [](Window&) {}, {-1, "", kFilePrompt, kInitialNotice, false, {}, 0}},
-      {"browse before any pick opens no dialog and focuses the mode list",
-       [](Window& w) { w.Browse(std::nullopt); },
-       {-1, "", kFilePrompt, kInitialNotice, false, {kNoOperation}, 0, Control::kModeList}},
-      {"folder mode",
-       [](Window& w) { w.Pick(1); },
-       {1, "", kFolderPrompt, kInitialNotice, false, {}, 0}},
-      {"folder mode: browse opens no dialog",
-       [](Window& w) {
-         w.Pick(1);
-         w.Browse(std::nullopt);
-       },
-       {1, "", kFolderPrompt, kInitialNotice, false, {kFolderToCome}, 0}},
-      {"single file: an acceptable file enables Start",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-       },
-       {0, "{dir}/notes.txt", kFilePrompt, kInitialNotice, true, {}, 1}},
-      {"folder after an acceptable file empties the path and disables Start",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Pick(1);
-       },
-       {1, "", kFolderPrompt, kInitialNotice, false, {}, 1}},
-      {"re-pick of the same item empties the path and disables Start",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Pick(0);
-       },
-       {0, "", kFilePrompt, kInitialNotice, false, {}, 1}},
-      {"cancel with Start disabled",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse(std::nullopt);
-       },
-       {0, "", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
-      {"cancel with Start enabled keeps it, and Start converts the shown file",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Browse(std::nullopt);
-       },
-       {0, "{dir}/notes.txt", kFilePrompt, kInitialNotice, true, {kWrongFile}, 2}},
-      {"cancel with Start enabled, then Start",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Browse(std::nullopt);
-         w.Start();
-       },
-       {0,
-        "{dir}/notes.txt",
-        kFilePrompt,
-        notes_saved,
-        false,
-        {kWrongFile, kSuccess},
-        2,
-        std::nullopt,
-        {"notes.rux"}}},
-      {"notes.TXT is shown and refused",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.TXT");
-       },
-       {0, "{dir}/notes.TXT", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
-      {"notes.Txt is refused",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.Txt");
-       },
-       {0, "{dir}/notes.Txt", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
-      {"a name without a dot is refused",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes");
-       },
-       {0, "{dir}/notes", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
-      {"notes.txt.bak is refused",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt.bak");
-       },
-       {0, "{dir}/notes.txt.bak", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
-      {"a refused file disables a Start that an earlier file enabled",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Browse("notes.txt.bak");
-       },
-       {0, "{dir}/notes.txt.bak", kFilePrompt, kInitialNotice, false, {kWrongFile}, 2}},
-      {"a file that does not exist is refused",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("gone.txt");
-       },
-       {0, "{dir}/gone.txt", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
-      {"x.tar.txt is accepted and gives x.tar.rux",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("x.tar.txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/x.tar.txt",
-        kFilePrompt,
-        "文件已保存：{dir}/x.tar.rux",
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {"x.tar.rux"}}},
-      {"a conversion shows the saved path and the success box",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/notes.txt",
-        kFilePrompt,
-        notes_saved,
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {"notes.rux"}}},
-      {"a Chinese name with a space",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("笔记 一.txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/笔记 一.txt",
-        kFilePrompt,
-        "文件已保存：{dir}/笔记 一.rux",
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {"笔记 一.rux"}}},
-      {"a second conversion needs Browse again",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Start();
-         w.Start();  // Start is disabled: the click does not reach the handler
-       },
-       {0,
-        "{dir}/notes.txt",
-        kFilePrompt,
-        notes_saved,
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {"notes.rux"}}},
-      {"Browse and OK again allow a second conversion",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Start();
-         w.Browse("abc.txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/abc.txt",
-        kFilePrompt,
-        "文件已保存：{dir}/abc.rux",
-        false,
-        {kSuccess, kSuccess},
-        2,
-        std::nullopt,
-        {"abc.rux", "notes.rux"}}},
-      {"the next Browse, even cancelled, restores the notice",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Start();
-         w.Browse(std::nullopt);
-       },
-       {0,
-        "{dir}/notes.txt",
-        kFilePrompt,
-        kInitialNotice,
-        false,
-        {kSuccess, kWrongFile},
-        2,
-        std::nullopt,
-        {"notes.rux"}}},
-      {"a Browse in folder mode restores the notice",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         w.Start();
-         w.Pick(1);
-         w.Browse(std::nullopt);
-       },
-       {1,
-        "",
-        kFolderPrompt,
-        kInitialNotice,
-        false,
-        {kSuccess, kFolderToCome},
-        1,
-        std::nullopt,
-        {"notes.rux"}}},
-      {"a file deleted between Browse and Start gives an empty error text",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         std::filesystem::remove(w.dir() / "notes.txt");
-         w.Start();
-       },
-       {0, "{dir}/notes.txt", kFilePrompt, kInitialNotice, false, {"错误: "}, 1}},
-      {"an empty file is reported by the job",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("empty.txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/empty.txt",
-        kFilePrompt,
-        kInitialNotice,
-        false,
-        {"错误: 该txt文件内容为空，或太少。"},
-        1}},
-      // Bad input: odd names, links, a folder in the place of the file.
-      {"a name of only the extension gives .rux",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse(".txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/.txt",
-        kFilePrompt,
-        "文件已保存：{dir}/.rux",
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {".rux"}}},
-      {"a name with dots and spaces",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse(" a. b .txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/ a. b .txt",
-        kFilePrompt,
-        "文件已保存：{dir}/ a. b .rux",
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {" a. b .rux"}}},
-      {"a symbolic link is converted under its own name",
-       [](Window& w) {
-         std::filesystem::create_symlink(w.dir() / "notes.txt", w.dir() / "link.txt");
-         w.Pick(0);
-         w.Browse("link.txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/link.txt",
-        kFilePrompt,
-        "文件已保存：{dir}/link.rux",
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {"link.rux"}}},
-      {"a dangling symbolic link is refused",
-       [](Window& w) {
-         std::filesystem::create_symlink(w.dir() / "gone.txt", w.dir() / "dangling.txt");
-         w.Pick(0);
-         w.Browse("dangling.txt");
-       },
-       {0, "{dir}/dangling.txt", kFilePrompt, kInitialNotice, false, {kWrongFile}, 1}},
-      {"a file that a folder replaced after Browse cannot be read",
-       [](Window& w) {
-         w.Pick(0);
-         w.Browse("notes.txt");
-         std::filesystem::remove(w.dir() / "notes.txt");
-         std::filesystem::create_directory(w.dir() / "notes.txt");
-         w.Start();
-       },
-       {0,
-        "{dir}/notes.txt",
-        kFilePrompt,
-        kInitialNotice,
-        false,
-        {"错误: 该txt文件内容为空，或太少。"},
-        1}},
-      {"a pick in the mode list during Browse's wait",
-       [](Window& w) {
-         w.Pick(0);
-         w.During({UserEvent::Pick(1)});
-         w.Browse("notes.txt");
-       },
-       {1, "", kFolderPrompt, kInitialNotice, false, {}, 1}},
-      {"a Browse click during the mode list's wait",
-       [](Window& w) {
-         w.Answer("notes.txt");
-         w.During({UserEvent::ClickBrowse()});
-         w.Pick(0);
-       },
-       {0, "{dir}/notes.txt", kFilePrompt, kInitialNotice, true, {}, 1}},
-      {"a Start click during Browse's wait",
-       [](Window& w) {
-         w.Pick(0);
-         w.During({UserEvent::ClickStart()});
-         w.Browse("notes.txt");
-       },
-       {0,
-        "{dir}/notes.txt",
-        kFilePrompt,
-        notes_saved,
-        false,
-        {kSuccess},
-        1,
-        std::nullopt,
-        {"notes.rux"}}},
-      {"a second Browse click during Browse's wait does not reach the handler",
-       [](Window& w) {
-         w.Pick(0);
-         w.During({UserEvent::ClickBrowse()});
-         w.Browse("notes.txt");
-       },
-       {0, "{dir}/notes.txt", kFilePrompt, kInitialNotice, true, {}, 1}},
-      {"the window closed during a wait: the handler ends its steps",
-       [](Window& w) {
-         w.During({UserEvent::Close()});
-         w.Pick(0);
-         w.Browse(std::nullopt);  // the window is gone: no click arrives
-       },
-       {0, "", kFilePrompt, kInitialNotice, false, {}, 0}},
+  std::vector<Scenario> scenarios = {
+      {.name = "at start", .act = [](Window&) {}, .expected = {}},
+      {.name = "browse before any pick opens no dialog and focuses the mode list",
+       .act = [](Window& w) { w.Browse(std::nullopt); },
+       .expected = {.boxes = {kNoOperation}, .focus = Control::kModeList}},
+      {.name = "single file: an acceptable file enables Start",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+           },
+       .expected =
+           {.mode = 0, .path_box = "{dir}/notes.txt", .start_enabled = true, .dialog_runs = 1}},
+      {.name = "folder after an acceptable file empties the path and disables Start",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Pick(1);
+           },
+       .expected = {.mode = 1, .prompt = kFolderPrompt, .dialog_runs = 1}},
+      {.name = "re-pick of the same item empties the path and disables Start",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Pick(0);
+           },
+       .expected = {.mode = 0, .dialog_runs = 1}},
+      {.name = "cancel with Start disabled",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse(std::nullopt);
+           },
+       .expected = {.mode = 0, .boxes = {kWrongFile}, .dialog_runs = 1}},
+      {.name = "cancel with Start enabled keeps it, and Start converts the shown file",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Browse(std::nullopt);
+             w.Start();
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/notes.txt",
+                    .notice = Saved("notes.rux"),
+                    .boxes = {kWrongFile, kSuccess},
+                    .dialog_runs = 2,
+                    .outputs = {"notes.rux"}}},
+      {.name = "a refused file disables a Start that an earlier file enabled",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Browse("notes.txt.bak");
+           },
+       .expected =
+           {.mode = 0, .path_box = "{dir}/notes.txt.bak", .boxes = {kWrongFile}, .dialog_runs = 2}},
+      {.name = "a second conversion needs Browse again",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Start();
+             w.Start();  // Start is disabled: the click does not reach the handler
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/notes.txt",
+                    .notice = Saved("notes.rux"),
+                    .boxes = {kSuccess},
+                    .dialog_runs = 1,
+                    .outputs = {"notes.rux"}}},
+      {.name = "Browse and OK again allow a second conversion",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Start();
+             w.Browse("abc.txt");
+             w.Start();
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/abc.txt",
+                    .notice = Saved("abc.rux"),
+                    .boxes = {kSuccess, kSuccess},
+                    .dialog_runs = 2,
+                    .outputs = {"abc.rux", "notes.rux"}}},
+      {.name = "the next Browse, even cancelled, restores the notice",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Start();
+             w.Browse(std::nullopt);
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/notes.txt",
+                    .boxes = {kSuccess, kWrongFile},
+                    .dialog_runs = 2,
+                    .outputs = {"notes.rux"}}},
+      {.name = "a Browse in folder mode restores the notice",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Start();
+             w.Pick(1);
+             w.BrowseFolder(std::nullopt);
+           },
+       .expected = {.mode = 1,
+                    .prompt = kFolderPrompt,
+                    .boxes = {kSuccess, kWrongFolder},
+                    .dialog_runs = 1,
+                    .folder_dialog_runs = 1,
+                    .outputs = {"notes.rux"}}},
+      {.name = "a file deleted between Browse and Start gives an empty error text",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             std::filesystem::remove(w.dir() / "notes.txt");
+             w.Start();
+           },
+       .expected =
+           {.mode = 0, .path_box = "{dir}/notes.txt", .boxes = {"错误: "}, .dialog_runs = 1}},
+      {.name = "an empty file is reported by the job",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("empty.txt");
+             w.Start();
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/empty.txt",
+                    .boxes = {"错误: 该txt文件内容为空，或太少。"},
+                    .dialog_runs = 1}},
+      // Bad input: links, a folder in the place of the file.
+      {.name = "a symbolic link is converted under its own name",
+       .act =
+           [](Window& w) {
+             std::filesystem::create_symlink(w.dir() / "notes.txt", w.dir() / "link.txt");
+             w.Pick(0);
+             w.Browse("link.txt");
+             w.Start();
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/link.txt",
+                    .notice = Saved("link.rux"),
+                    .boxes = {kSuccess},
+                    .dialog_runs = 1,
+                    .outputs = {"link.rux"}}},
+      {.name = "a dangling symbolic link is refused",
+       .act =
+           [](Window& w) {
+             std::filesystem::create_symlink(w.dir() / "gone.txt", w.dir() / "dangling.txt");
+             w.Pick(0);
+             w.Browse("dangling.txt");
+           },
+       .expected =
+           {.mode = 0, .path_box = "{dir}/dangling.txt", .boxes = {kWrongFile}, .dialog_runs = 1}},
+      {.name = "a file that a folder replaced after Browse cannot be read",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             std::filesystem::remove(w.dir() / "notes.txt");
+             std::filesystem::create_directory(w.dir() / "notes.txt");
+             w.Start();
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/notes.txt",
+                    .boxes = {"错误: 该txt文件内容为空，或太少。"},
+                    .dialog_runs = 1}},
+      // Folder mode.
+      {.name = "folder mode",
+       .act = [](Window& w) { w.Pick(1); },
+       .expected = {.mode = 1, .prompt = kFolderPrompt}},
+      {.name = "folder mode: cancel",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder(std::nullopt);
+           },
+       .expected =
+           {.mode = 1, .prompt = kFolderPrompt, .boxes = {kWrongFolder}, .folder_dialog_runs = 1}},
+      {.name = "folder mode: a folder without txt files is shown and refused",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("no texts");
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/no texts",
+                    .prompt = kFolderPrompt,
+                    .boxes = {kNoTxtInFolder},
+                    .folder_dialog_runs = 1}},
+      {.name = "folder mode: an acceptable folder enables Start, and cancel keeps it",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("texts");
+             w.BrowseFolder(std::nullopt);
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .start_enabled = true,
+                    .boxes = {kWrongFolder},
+                    .folder_dialog_runs = 2}},
+      {.name = "folder mode: a refused folder disables a Start that an earlier folder enabled",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("texts");
+             w.BrowseFolder("no texts");
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/no texts",
+                    .prompt = kFolderPrompt,
+                    .boxes = {kNoTxtInFolder},
+                    .folder_dialog_runs = 2}},
+      {.name = "folder mode: an acceptable folder, then Start",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("texts");
+             w.Start();
+             w.Start();  // Start is disabled: the click does not reach the handler
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .notice = Saved("texts.rux"),
+                    .boxes = {kSuccess},
+                    .folder_dialog_runs = 1,
+                    .outputs = {"texts.rux"}}},
+      {.name = "folder mode: Start converts the folder, not a file chosen before",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Pick(1);
+             w.BrowseFolder("texts");
+             w.Start();
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .notice = Saved("texts.rux"),
+                    .boxes = {kSuccess},
+                    .dialog_runs = 1,
+                    .folder_dialog_runs = 1,
+                    .outputs = {"texts.rux"}}},
+      {.name = "folder mode: a folder of empty text files is reported by the job",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("empty texts");
+             w.Start();
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/empty texts",
+                    .prompt = kFolderPrompt,
+                    .boxes = {"错误: 该文件夹中的txt文件内容都为空，或太少。"},
+                    .folder_dialog_runs = 1}},
+      {.name = "folder mode: a folder removed between Browse and Start gives an empty error text",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("texts");
+             std::filesystem::remove_all(w.dir() / "texts");
+             w.Start();
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .boxes = {"错误: "},
+                    .folder_dialog_runs = 1}},
+      {.name = "single file after an acceptable folder empties the path and disables Start",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("texts");
+             w.Pick(0);
+           },
+       .expected = {.mode = 0, .folder_dialog_runs = 1}},
+      // Events nested in waits.
+      {.name = "a pick in the mode list during Browse's wait",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.During({UserEvent::Pick(1)});
+             w.Browse("notes.txt");
+           },
+       .expected = {.mode = 1, .prompt = kFolderPrompt, .dialog_runs = 1}},
+      {.name = "folder mode: a pick in the mode list during Browse's wait",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.During({UserEvent::Pick(0)});
+             w.BrowseFolder("texts");
+           },
+       .expected = {.mode = 0, .folder_dialog_runs = 1}},
+      {.name = "a Browse click during the mode list's wait",
+       .act =
+           [](Window& w) {
+             w.Answer("notes.txt");
+             w.During({UserEvent::ClickBrowse()});
+             w.Pick(0);
+           },
+       .expected =
+           {.mode = 0, .path_box = "{dir}/notes.txt", .start_enabled = true, .dialog_runs = 1}},
+      {.name = "a Start click during Browse's wait",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.During({UserEvent::ClickStart()});
+             w.Browse("notes.txt");
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/notes.txt",
+                    .notice = Saved("notes.rux"),
+                    .boxes = {kSuccess},
+                    .dialog_runs = 1,
+                    .outputs = {"notes.rux"}}},
+      {.name = "a second Browse click during Browse's wait does not reach the handler",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.During({UserEvent::ClickBrowse()});
+             w.Browse("notes.txt");
+           },
+       .expected =
+           {.mode = 0, .path_box = "{dir}/notes.txt", .start_enabled = true, .dialog_runs = 1}},
+      {.name = "the window closed during a wait: the handler ends its steps",
+       .act =
+           [](Window& w) {
+             w.During({UserEvent::Close()});
+             w.Pick(0);
+             w.Browse(std::nullopt);  // the window is gone: no click arrives
+           },
+       .expected = {.mode = 0}},
   };
+  for (const char* name : {"notes.TXT", "notes.Txt", "notes", "notes.txt.bak", "gone.txt"}) {
+    scenarios.push_back(RefusedFile(name));
+  }
+  for (const auto& [name, output] : {std::pair{"notes.txt", "notes.rux"},
+                                     {"x.tar.txt", "x.tar.rux"},
+                                     {"笔记 一.txt", "笔记 一.rux"},
+                                     {".txt", ".rux"},
+                                     {" a. b .txt", " a. b .rux"}}) {
+    scenarios.push_back(ConvertedFile(name, output));
+  }
 
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
@@ -485,6 +537,7 @@ TEST(HandlersTest, Scenarios) {
     EXPECT_EQ(fake.Enabled(Control::kStartButton), expected.start_enabled);
     EXPECT_EQ(Boxes(fake), expected.boxes);
     EXPECT_EQ(fake.dialog_runs(), expected.dialog_runs);
+    EXPECT_EQ(fake.folder_dialog_runs(), expected.folder_dialog_runs);
     EXPECT_EQ(fake.focus(), expected.focus);
     // Every handler ends by enabling its own control again; the path box
     // stays disabled for the whole run.
@@ -560,12 +613,45 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
           "dialog ok " + dir + "/notes.txt", "text 编辑框1 = " + dir + "/notes.txt", "enable 按钮2",
           "wait 333 begin", "wait 333 end", "enable 按钮1", "disable 按钮2",
           "text 透明标签2 = 文件已保存：" + dir + "/notes.rux", std::string("box ") + kSuccess}));
+
+  window.Pick(1);
+  fake.ClearLog();
+  window.BrowseFolder("no texts");
+  window.BrowseFolder("texts");
+  window.Start();
+  EXPECT_EQ(fake.log(),
+            (std::vector<std::string>{"disable 按钮1",
+                                      std::string("text 透明标签2 = ") + kInitialNotice,
+                                      "folder dialog ok " + dir + "/no texts",
+                                      "text 编辑框1 = " + dir + "/no texts",
+                                      std::string("box ") + kNoTxtInFolder,
+                                      "disable 按钮2",
+                                      "wait 333 begin",
+                                      "wait 333 end",
+                                      "enable 按钮1",
+                                      "disable 按钮1",
+                                      std::string("text 透明标签2 = ") + kInitialNotice,
+                                      "folder dialog ok " + dir + "/texts",
+                                      "text 编辑框1 = " + dir + "/texts",
+                                      "enable 按钮2",
+                                      "wait 333 begin",
+                                      "wait 333 end",
+                                      "enable 按钮1",
+                                      "disable 按钮2",
+                                      "text 透明标签2 = 文件已保存：" + dir + "/texts.rux",
+                                      std::string("box ") + kSuccess}));
 }
 
 TEST(HandlersTest, AConversionWritesTheWorkedExample) {
   Window window;
   window.Pick(0);
   window.Browse("abc.txt");
+  window.Start();
+  EXPECT_EQ(ReadFile(window.dir() / "abc.rux"), kAbcRux);
+  std::filesystem::remove(window.dir() / "abc.rux");
+  // The folder abc holds only abc.txt: the same file.
+  window.Pick(1);
+  window.BrowseFolder("abc");
   window.Start();
   EXPECT_EQ(ReadFile(window.dir() / "abc.rux"), kAbcRux);
 }
@@ -578,7 +664,7 @@ TEST(HandlersTest, HelpClicksTurnThePagesInEveryMode) {
   for (int click = 1; click <= 7; ++click) {
     SCOPED_TRACE(click);
     if (click == 3) window.Pick(1);
-    if (click == 5) window.Browse(std::nullopt);
+    if (click == 5) window.BrowseFolder(std::nullopt);
     window.fake().Deliver(UserEvent::ReleaseHelp());
     EXPECT_EQ(window.fake().RawText(Control::kHelpLabel), pages[(click - 1) % 3]);
   }

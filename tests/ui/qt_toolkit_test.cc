@@ -1,6 +1,6 @@
 // The Qt backend under QT_QPA_PLATFORM=offscreen: the window built from its
 // definition (controls found by object name), the events it raises, the
-// message box and the open-file dialog (closed by the test), the wait, and
+// message box and the open-file and folder dialogs (closed by the test), the wait, and
 // the timer and the help label with the real handlers bound.
 #include "ui/qt_toolkit.h"
 
@@ -14,11 +14,13 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -381,6 +383,58 @@ class QtToolkitTest : public QObject {
     QVERIFY(!toolkit_->RunFileDialog());
     QVERIFY(inspected);
     QCOMPARE(toolkit_->FileDialogFileName(), Internal(chosen.toStdString()));
+  }
+
+  void folderDialog() {
+    testing_support::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "笔记 一");
+    testing_support::WriteFile(dir.path() / "notes.txt", "one");
+    const QString folder = Utf8(dir.path().string());
+    const QString chosen = folder + QStringLiteral("/笔记 一");
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    toolkit_->SetFileDialogFolder(Internal(dir.path().string()));
+    QCOMPARE(toolkit_->FolderDialogPath(), std::string());
+
+    bool inspected = false;
+    WhenModalOpens([&](QWidget* modal) {
+      // Closes the dialog also when a check below fails.
+      const auto close = qScopeGuard([modal] {
+        if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
+      });
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      inspected = true;
+      QCOMPARE(dialog->objectName(), QStringLiteral("通用对话框1"));
+      QCOMPARE(dialog->parentWidget(), Window());
+      QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+      QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("查找目录"));
+      QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+      QCOMPARE(dialog->directory().absolutePath(), folder);
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      QVERIFY(buttons);
+      QVERIFY(buttons->button(QDialogButtonBox::Open)->text().contains(QStringLiteral("选择")));
+      QVERIFY(buttons->button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("取消")));
+      auto* name_box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name_box);
+      name_box->setText(QStringLiteral("笔记 一"));
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as OK
+    });
+    QVERIFY(toolkit_->RunFolderDialog());
+    QVERIFY(inspected);
+    QCOMPARE(toolkit_->FolderDialogPath(), Internal(chosen.toStdString()));
+
+    // Cancel keeps the chosen folder.
+    inspected = false;
+    WhenModalOpens([&](QWidget* modal) {
+      inspected = true;
+      static_cast<QDialog*>(modal)->reject();
+    });
+    QVERIFY(!toolkit_->RunFolderDialog());
+    QVERIFY(inspected);
+    QCOMPARE(toolkit_->FolderDialogPath(), Internal(chosen.toStdString()));
   }
 
   void waitDispatchesEventsAndLastsItsTime() {

@@ -1,0 +1,41 @@
+// The folder job: every text file of a folder in, one template file out, with
+// one entry per text file.
+#ifndef CONVERSION_FOLDER_JOB_H_
+#define CONVERSION_FOLDER_JOB_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conversion {
+
+// Returns the names of the text files directly inside `folder` (a text in the
+// program's code page): regular files, or symbolic links to one, whose
+// extension is exactly ".txt", ordered by textops::CompareText. Subfolders
+// and files with any other extension (also ".TXT") are left out. Empty for a
+// missing folder.
+std::vector<std::string> TextFilesIn(std::string_view folder);
+
+// Turns the text files of `folder` (TextFilesIn, in that order) into the
+// template file "<F>.rux" in the run directory, where <F> is the folder's own
+// name (its last path part) and the template's title. Each file that gives at
+// least one line becomes one entry, titled by the file's name without its
+// extension, with one content element per line; its lines are decoded and
+// split as by ConvertTextFile. So a folder of one file gives that file's
+// single-file document with the folder's name as the template's title.
+//
+// Returns true when the template file was written; `message` then reads
+// "文件已保存：" followed by the output path. Otherwise returns false and:
+// - when `folder` does not exist, leaves `message` as it was;
+// - when no file gives a line, sets it to
+//   "该文件夹中的txt文件内容都为空，或太少。" and writes nothing;
+// - when the write fails, sets it to "<F>.rux文件写入失败。"; an earlier
+//   template file of that name stays exactly as it was.
+// Messages are texts in the program's code page. The files are read one at a
+// time and in pieces, and the template file is written in pieces: memory
+// grows neither with the files nor with their number.
+bool ConvertTextFolder(std::string_view folder, std::string& message);
+
+}  // namespace conversion
+
+#endif  // CONVERSION_FOLDER_JOB_H_
