@@ -1,7 +1,7 @@
 #include "conversion/template_file.h"
 
-#include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "conversion/base64.h"
 #include "conversion/template_document.h"
