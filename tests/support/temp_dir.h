@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -31,6 +32,9 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Returns the whole file at `path`; the empty string when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+
+// Returns the names of the entries of the folder at `path`, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& path);
 
 // Runs `write` while no file may grow past `bytes` (a write beyond fails with
 // EFBIG rather than raising SIGXFSZ), and returns its result.
