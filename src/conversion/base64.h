@@ -21,11 +21,6 @@ char* EncodeBase64To(std::string_view bytes, char* out);
 // for every started group of 3 bytes. The empty input gives the empty result.
 std::string EncodeBase64(std::string_view bytes);
 
-// Replaces `bytes` by EncodeBase64(bytes), encoding in its own buffer, so
-// that no second copy of the data is needed. Reserve 4 bytes for every
-// started group of 3 beforehand to keep the buffer from being reallocated.
-void EncodeBase64InPlace(std::string& bytes);
-
 }  // namespace conversion
 
 #endif  // CONVERSION_BASE64_H_

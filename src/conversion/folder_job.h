@@ -32,7 +32,8 @@ std::vector<std::string> TextFilesIn(std::string_view folder);
 // - when the write fails, sets it to "<F>.rux文件写入失败。"; an earlier
 //   template file of that name stays exactly as it was.
 // Messages are texts in the program's code page. The files are read one at a
-// time.
+// time and in pieces, and the template file is written in pieces: memory
+// grows neither with the files nor with their number.
 bool ConvertTextFolder(std::string_view folder, std::string& message);
 
 }  // namespace conversion

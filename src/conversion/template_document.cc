@@ -1,6 +1,9 @@
 #include "conversion/template_document.h"
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace conversion {
 namespace {
@@ -53,14 +56,54 @@ bool IsNonCharacterAt(std::string_view text, size_t i) {
          (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
 }
 
+bool NeedsLook(char byte, bool in_attribute) {
+  const ByteKind kind = kByteKinds[static_cast<unsigned char>(byte)];
+  return kind != ByteKind::kPlain && (in_attribute || kind != ByteKind::kAttributeMarkup);
+}
+
+// Returns the position of the first byte of `text` at or after `from` that
+// may need escaping, or the size of `text`.
+size_t NextByteToLookAt(std::string_view text, size_t from, bool in_attribute) {
+  size_t i = from;
+#ifdef __SSE2__
+  // Lines are most of a document: for character data, 16 bytes at a time,
+  // where a U+FFFE or U+FFFF is found whole, so that the many other
+  // characters that start with EF pass.
+  if (!in_attribute) {
+    const auto load = [&text](size_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    };
+    const auto is = [](__m128i bytes, char value) {
+      return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value));
+    };
+    for (; text.size() - i >= 18; i += 16) {
+      const __m128i bytes = load(i);
+      const __m128i control =
+          _mm_andnot_si128(_mm_or_si128(is(bytes, '\t'), is(bytes, '\n')),
+                           _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+      const __m128i markup =
+          _mm_or_si128(_mm_or_si128(is(bytes, '&'), is(bytes, '<')), is(bytes, '>'));
+      // EF BF BE and EF BF BF: the last byte with its lowest bit set is BF.
+      const __m128i non_character =
+          _mm_and_si128(_mm_and_si128(is(bytes, '\xEF'), is(load(i + 1), '\xBF')),
+                        is(_mm_or_si128(load(i + 2), _mm_set1_epi8(1)), '\xBF'));
+      const int mask =
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, markup), non_character));
+      if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  while (i < text.size() && !NeedsLook(text[i], in_attribute)) ++i;
+  return i;
+}
+
 // Appends `text` to `out` as character data, or as an attribute value when
 // `in_attribute`.
 void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
   size_t run_start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = NextByteToLookAt(text, 0, in_attribute); i < text.size();
+       i = NextByteToLookAt(text, i + 1, in_attribute)) {
     const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[i])];
-    if (kind == ByteKind::kPlain) continue;
-    if (kind == ByteKind::kAttributeMarkup && !in_attribute) continue;
     if (kind == ByteKind::kMaybeNonCharacter && !IsNonCharacterAt(text, i)) continue;
     out.append(text, run_start, i - run_start);
     if (kind == ByteKind::kMarkup || kind == ByteKind::kAttributeMarkup) {
@@ -74,31 +117,39 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
   out.append(text, run_start);
 }
 
+void AppendTitled(std::string& out, std::string_view start_tag, std::string_view title) {
+  out.append(start_tag);
+  AppendEscaped(out, title, /*in_attribute=*/true);
+  out.append("\">").append(kCrLf);
+}
+
 }  // namespace
 
-void AppendContentLine(std::string& content, std::string_view line) {
-  content.append("<content>");
-  AppendEscaped(content, line, /*in_attribute=*/false);
-  content.append("</content>\r\n");
+void AppendTemplateHead(std::string& out, std::string_view title) {
+  out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").append(kCrLf);
+  AppendTitled(out, "<template title=\"", title);
 }
 
-std::string BuildEntry(std::string_view title, std::string_view content) {
-  std::string entry;
-  entry.reserve(content.size() + title.size() + 32);
-  entry.append("<entry title=\"");
-  AppendEscaped(entry, title, /*in_attribute=*/true);
-  entry.append("\">").append(kCrLf).append(content).append("</entry>").append(kCrLf);
-  return entry;
+void AppendEntryHead(std::string& out, std::string_view title) {
+  AppendTitled(out, "<entry title=\"", title);
 }
 
-std::string BuildTemplateDocument(std::string_view entry, std::string_view title) {
-  std::string document;
-  document.reserve(entry.size() + title.size() + 80);
-  document.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").append(kCrLf);
-  document.append("<template title=\"");
-  AppendEscaped(document, title, /*in_attribute=*/true);
-  document.append("\">").append(kCrLf).append(entry).append("</template>");
-  return document;
+void AppendContentLine(std::string& out, std::string_view line) {
+  AppendContentStart(out);
+  AppendContentText(out, line);
+  AppendContentEnd(out);
 }
+
+void AppendContentStart(std::string& out) { out.append("<content>"); }
+
+void AppendContentText(std::string& out, std::string_view part) {
+  AppendEscaped(out, part, /*in_attribute=*/false);
+}
+
+void AppendContentEnd(std::string& out) { out.append("</content>").append(kCrLf); }
+
+void AppendEntryTail(std::string& out) { out.append("</entry>").append(kCrLf); }
+
+void AppendTemplateTail(std::string& out) { out.append("</template>"); }
 
 }  // namespace conversion

@@ -1,13 +1,16 @@
 // The template document: one XML document, declared UTF-8, that holds one
-// `template` element with one `entry` element with one `content` element per
-// line. Every document these builders make is well-formed XML.
+// `template` element with `entry` elements, each with one `content` element
+// per line. Every document these pieces make is well-formed XML.
 //
-//   <?xml version="1.0" encoding="UTF-8"?>CR LF
+//   <?xml version="1.0" encoding="UTF-8"?>CR LF    template head
 //   <template title="TITLE">CR LF
-//   <entry title="TITLE">CR LF
-//   <content>LINE</content>CR LF        (once per line)
-//   </entry>CR LF
-//   </template>
+//   <entry title="TITLE">CR LF                     entry head
+//   <content>LINE</content>CR LF                   once per line
+//   </entry>CR LF                                  entry tail
+//   </template>                                    template tail
+//
+// A document is built by appending its pieces in this order; a text file
+// gives one entry titled like the template.
 //
 // Lines and titles are UTF-8. In them "&", "<", ">" and CR are written as
 // character references, in titles also '"', TAB and LF, so that a parser
@@ -22,16 +25,27 @@
 
 namespace conversion {
 
-// Appends the element <content>LINE</content> and CR LF to `content`.
-void AppendContentLine(std::string& content, std::string_view line);
+// Appends the XML declaration, CR LF, <template title="TITLE"> and CR LF.
+void AppendTemplateHead(std::string& out, std::string_view title);
 
-// Returns the entry element: <entry title="TITLE">, CR LF, `content` (the
-// elements that AppendContentLine collected), </entry>, CR LF.
-std::string BuildEntry(std::string_view title, std::string_view content);
+// Appends <entry title="TITLE"> and CR LF.
+void AppendEntryHead(std::string& out, std::string_view title);
 
-// Returns the whole document around `entry`: the XML declaration, CR LF,
-// <template title="TITLE">, CR LF, `entry`, </template>.
-std::string BuildTemplateDocument(std::string_view entry, std::string_view title);
+// Appends the element <content>LINE</content> and CR LF.
+void AppendContentLine(std::string& out, std::string_view line);
+
+// The same element for a line that comes in parts: AppendContentStart, then
+// AppendContentText for each part in order, then AppendContentEnd. Each part
+// holds whole UTF-8 characters.
+void AppendContentStart(std::string& out);
+void AppendContentText(std::string& out, std::string_view part);
+void AppendContentEnd(std::string& out);
+
+// Appends </entry> and CR LF.
+void AppendEntryTail(std::string& out);
+
+// Appends </template>, the end of the document.
+void AppendTemplateTail(std::string& out);
 
 }  // namespace conversion
 

@@ -1,14 +1,74 @@
-// Files, named by paths in the program's code page. Paths cross to the system
-// as UTF-8. Failures are reported only through the results.
+// Files, named by paths in the program's code page: existence, removal, the
+// run directory, and the two streams the conversion needs, a file read from
+// start to end and a file replaced atomically. Each platform implements this
+// interface in a file of its own (files_posix.cc); all system calls are there.
+// Failures are reported only through the results.
 #ifndef TEXTOPS_FILES_H_
 #define TEXTOPS_FILES_H_
 
-#include <initializer_list>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace textops {
+
+// A regular file, read in pieces from its first byte on. Not thread-safe.
+class SequentialFile {
+ public:
+  SequentialFile() = default;
+  SequentialFile(const SequentialFile&) = delete;
+  SequentialFile& operator=(const SequentialFile&) = delete;
+  virtual ~SequentialFile() = default;
+
+  // Reads the next bytes into `buffer`, filling it unless the file ends
+  // first. Returns the number of bytes read, 0 at the end of the file, or
+  // nullopt when reading fails.
+  virtual std::optional<size_t> Read(char* buffer, size_t size) = 0;
+
+  // Goes back to the first byte, so that the file can be read again. Returns
+  // false on failure.
+  virtual bool Rewind() = 0;
+};
+
+// Opens the regular file at `path` (a symbolic link to one counts) for
+// reading, without waiting for anyone. Returns nullptr for the empty path, a
+// missing file, a folder, a FIFO, a device or socket, and a file that cannot
+// be opened.
+std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path);
+
+// The new content of a file, written in pieces and put in place as a whole:
+// the bytes go to a new temporary file in the target's folder, and Commit()
+// flushes it to disk and renames it over the target. A reader sees the old
+// file or the new one, never a mixture. Until Commit() has succeeded the
+// target is untouched; destroying the object without a successful Commit()
+// removes the temporary file. Not thread-safe.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  virtual ~FileReplacement() = default;
+
+  // Appends `bytes` to the new content. Returns false when the write fails;
+  // every later Append() and Commit() then fails too.
+  virtual bool Append(std::string_view bytes) = 0;
+
+  // Flushes the new content to disk and puts it in place of the target. A
+  // new file gets mode 0666 less the umask; a replaced file keeps its
+  // permission bits. Returns false, leaving the target as it was and no
+  // temporary file, when anything fails. Call at most once.
+  virtual bool Commit() = 0;
+};
+
+// Starts replacing the file at `path`. Returns nullptr, leaving everything as
+// it was, for the empty path, a missing folder, a folder in the way, an
+// existing file that is read-only (no write permission bit set, also when
+// running as root) or not writable, and a temporary file that cannot be
+// created.
+std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path);
 
 // True for an existing file or folder. When the file-name part of `path`
 // holds "*" (any run of characters) or "?" (one character), true when an entry
@@ -22,22 +82,6 @@ bool FileExists(std::string_view path);
 // sockets and dangling links are left out. Empty for a missing or unreadable
 // folder and for the empty path.
 std::vector<std::string> ListFiles(std::string_view folder);
-
-// Returns the whole content of the regular file at `path`. Gives the empty
-// string for a missing file, a folder or any other non-regular file, a file
-// that cannot be opened or read, and the empty path.
-std::string ReadWholeFile(std::string_view path);
-
-// Replaces the file at `path` by the concatenation of `parts`, atomically: the
-// bytes go to a new temporary file in the same folder, which is flushed to
-// disk and renamed over `path`. Returns true when the file was written.
-// Gives false, and leaves any earlier file at `path` exactly as it was and no
-// temporary file behind, for the empty path, a missing folder, a folder in
-// the way, an existing file that is read-only (no write permission bit set,
-// also when running as root) or not writable, and any failed write.
-// A new file gets mode 0666 less the umask; a replaced file keeps its
-// permission bits.
-bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_view> parts);
 
 // Deletes the file at `path`; a read-only file (no write permission bit set)
 // stays. Failures are ignored.

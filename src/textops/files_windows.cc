@@ -1,11 +1,13 @@
-// The files layer on Windows. Paths are texts in the program's code page
+// The file layer on Windows. Paths are texts in the program's code page
 // inside the program and cross to the system as UTF-16, through the wide
 // APIs only, so that any file name works on a Windows of any language. Paths
-// longer than MAX_PATH get the "\\?\" form.
+// longer than MAX_PATH get the "\\?\" form. Read-only means the read-only
+// attribute.
 #include <windows.h>
 //
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +81,12 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   HANDLE get() const { return handle_; }
+  // Gives the handle up to the caller.
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
   // Closes the handle now; true when that worked.
   bool Close() {
     const bool closed = valid() && CloseHandle(handle_) != 0;
@@ -105,16 +113,31 @@ HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
   return INVALID_HANDLE_VALUE;
 }
 
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  constexpr size_t kPiece = 16 << 20;
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kPiece));
-    if (!WriteFile(file, bytes.data(), piece, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
+class WindowsSequentialFile final : public SequentialFile {
+ public:
+  explicit WindowsSequentialFile(HANDLE file) : file_(file) {}
+
+  std::optional<size_t> Read(char* buffer, size_t size) override {
+    size_t filled = 0;
+    while (filled < size) {
+      constexpr size_t kMostAtOnce = 1 << 30;  // ReadFile counts in a DWORD
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(std::min(size - filled, kMostAtOnce));
+      if (!ReadFile(file_.get(), buffer + filled, want, &got, nullptr)) return std::nullopt;
+      if (got == 0) break;
+      filled += got;
+    }
+    return filled;
   }
-  return true;
-}
+
+  bool Rewind() override {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN) != 0;
+  }
+
+ private:
+  Handle file_;
+};
 
 // Puts `temporary` in the place of `target`, replacing an earlier file, once
 // the temporary file is on disk.
@@ -123,21 +146,41 @@ bool MoveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-// Writes `parts` into a new temporary file in the folder of `target`, flushes
-// it to disk and moves it over `target`. Removes the temporary file on any
-// failure, so that an earlier file stays as it was.
-bool ReplaceFile(const std::wstring& target, std::initializer_list<std::string_view> parts) {
-  std::wstring temporary;
-  Handle file(CreateTemporaryFile(FolderOf(target), temporary));
-  if (!file.valid()) return false;
-  bool ok = true;
-  for (std::string_view part : parts) ok = ok && WriteAll(file.get(), part);
-  ok = ok && FlushFileBuffers(file.get()) != 0;
-  ok = file.Close() && ok;
-  ok = ok && MoveIntoPlace(temporary, target);
-  if (!ok) DeleteFileW(temporary.c_str());
-  return ok;
-}
+class WindowsFileReplacement final : public FileReplacement {
+ public:
+  WindowsFileReplacement(HANDLE file, std::wstring temporary, std::wstring target)
+      : file_(file), temporary_(std::move(temporary)), target_(std::move(target)) {}
+
+  ~WindowsFileReplacement() override {
+    file_.Close();
+    if (!committed_) DeleteFileW(temporary_.c_str());
+  }
+
+  bool Append(std::string_view bytes) override {
+    while (ok_ && !bytes.empty()) {
+      constexpr size_t kMostAtOnce = 1 << 30;  // WriteFile counts in a DWORD
+      DWORD written = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kMostAtOnce));
+      ok_ = WriteFile(file_.get(), bytes.data(), piece, &written, nullptr) && written > 0;
+      if (ok_) bytes.remove_prefix(written);
+    }
+    return ok_;
+  }
+
+  bool Commit() override {
+    ok_ = ok_ && FlushFileBuffers(file_.get()) != 0;
+    ok_ = file_.Close() && ok_;
+    committed_ = ok_ && MoveIntoPlace(temporary_, target_);
+    return committed_;
+  }
+
+ private:
+  Handle file_;
+  const std::wstring temporary_;
+  const std::wstring target_;
+  bool ok_ = true;
+  bool committed_ = false;
+};
 
 // True when the program can create files in `folder`.
 bool CanWriteInto(const std::wstring& folder) {
@@ -223,46 +266,32 @@ std::vector<std::string> ListFiles(std::string_view folder) {
   return names;
 }
 
-std::string ReadWholeFile(std::string_view path) {
-  std::string bytes;
-  if (path.empty()) return bytes;
+std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) {
+  if (path.empty()) return nullptr;
+  const std::wstring system_path = SystemPath(path);
+  if (system_path.empty()) return nullptr;
   // Others may read the file meanwhile, but not write it.
-  Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  Handle file(CreateFileW(system_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                           nullptr));
-  LARGE_INTEGER size;
-  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK ||
-      !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) {
-    return bytes;
-  }
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    constexpr size_t kPiece = 16 << 20;
-    const DWORD want = static_cast<DWORD>(std::min(bytes.size() - filled, kPiece));
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
-      filled = 0;
-      break;
-    }
-    if (got == 0) break;  // the file got shorter since its size was taken
-    filled += got;
-  }
-  bytes.resize(filled);
-  return bytes;
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return nullptr;
+  return std::make_unique<WindowsSequentialFile>(file.Release());
 }
 
-bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_view> parts) {
-  if (path.empty()) return false;
-  const std::wstring target = SystemPath(path);
-  if (target.empty()) return false;
+std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {
+  if (path.empty()) return nullptr;
+  std::wstring target = SystemPath(path);
+  if (target.empty()) return nullptr;
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || IsReadOnly(attributes)) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || IsReadOnly(attributes)) return nullptr;
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return false;  // the folder is missing, or the path cannot name a file
+    return nullptr;  // the folder is missing, or the path cannot name a file
   }
-  return ReplaceFile(target, parts);
+  std::wstring temporary;
+  const HANDLE file = CreateTemporaryFile(FolderOf(target), temporary);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<WindowsFileReplacement>(file, std::move(temporary), std::move(target));
 }
 
 void RemoveFile(std::string_view path) {

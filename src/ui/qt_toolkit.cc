@@ -385,6 +385,7 @@ bool QtToolkit::RunFolderDialog() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!dialog_folder_path_.empty()) dialog.selectFile(ToQString(dialog_folder_path_));
   return RunCommonDialog(dialog, dialog_folder_path_);
 }
 

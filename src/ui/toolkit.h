@@ -69,7 +69,8 @@ class Toolkit {
   // The full path of the last file chosen with OK; empty before the first.
   virtual std::string FileDialogFileName() = 0;
   // Runs the folder dialog modally (choose an existing folder), starting in the folder given
-  // to SetFileDialogFolder. OK gives true, and FolderDialogPath then gives the chosen folder;
+  // to SetFileDialogFolder, or with the last folder chosen with OK selected, as the open-file
+  // dialog holds its file. OK gives true, and FolderDialogPath then gives the chosen folder;
   // cancel gives false and leaves the held folder as it was.
   virtual bool RunFolderDialog() = 0;
   // The last folder chosen with OK; empty before the first.

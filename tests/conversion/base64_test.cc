@@ -56,22 +56,6 @@ const Vector kVectors[] = {
 TEST(EncodeBase64Test, Rfc4648Vectors) {
   for (const Vector& v : kVectors) {
     EXPECT_EQ(EncodeBase64(v.bytes), v.encoded) << v.bytes;
-    std::string in_place = v.bytes;
-    EncodeBase64InPlace(in_place);
-    EXPECT_EQ(in_place, v.encoded) << v.bytes;
-  }
-}
-
-TEST(EncodeBase64Test, InPlaceGivesTheSameTextInTheSameBuffer) {
-  for (size_t size : {3000, 3001, 3002}) {
-    std::string bytes;
-    bytes.reserve((size + 2) / 3 * 4);
-    for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
-    const std::string expected = EncodeBase64(bytes);
-    const char* buffer = bytes.data();
-    EncodeBase64InPlace(bytes);
-    EXPECT_EQ(bytes, expected) << size;
-    EXPECT_EQ(bytes.data(), buffer) << size;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "conversion/base64.h"
+#include "reference_document.h"
+#include "support/memory_file.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -52,11 +54,7 @@ class ConversionJobTest : public ::testing::Test {
   }
 
   std::vector<std::string> OutputEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_.File("out"))) {
-      names.push_back(testing_support::Utf8String(entry.path().filename()));
-    }
-    return names;
+    return testing_support::NamesIn(dir_.File("out"));
   }
 
   TempDir dir_;
@@ -186,6 +184,40 @@ TEST_F(ConversionJobTest, FailedWritesKeepTheEarlierOutput) {
   textops::SetRunDirectory(dir_.File("gone"));
   EXPECT_FALSE(Convert("w.txt", "line"));
   EXPECT_EQ(message_, failure);
+}
+
+TEST_F(ConversionJobTest, ReadFailingPartWayIsAFailedWrite) {
+  WriteFile(dir_.File("out/r.rux"), "earlier");
+  for (size_t piece_size : {size_t{1}, size_t{4}, kTextFilePieceSize}) {
+    testing_support::MemoryFile file(std::string(100, 'x') + "\r\n" + std::string(100, 'y'));
+    file.FailAfter(/*pass=*/1, 150);
+    EXPECT_FALSE(ConvertOpenedTextFile(&file, "r", message_, piece_size)) << piece_size;
+    EXPECT_EQ(message_, Utf8ToText("r.rux文件写入失败。"));
+    EXPECT_EQ(Output("r.rux"), "earlier");
+    EXPECT_EQ(OutputEntries(), std::vector<std::string>{"r.rux"});
+  }
+}
+
+TEST_F(ConversionJobTest, FileEmptiedBetweenThePassesWritesNothing) {
+  WriteFile(dir_.File("out/e.rux"), "earlier");
+  testing_support::MemoryFile file("one\r\ntwo", "");
+  EXPECT_FALSE(ConvertOpenedTextFile(&file, "e", message_));
+  EXPECT_EQ(message_, Utf8ToText("该txt文件内容为空，或太少。"));
+  EXPECT_EQ(Output("e.rux"), "earlier");
+  EXPECT_EQ(OutputEntries(), std::vector<std::string>{"e.rux"});
+}
+
+TEST_F(ConversionJobTest, PiecesOfAnySizeGiveTheSameFile) {
+  // Lines longer than the pieces, markup and characters across their ends.
+  const std::string bytes = "\xEF\xBB\xBF" + std::string(40, 'a') +
+                            "&<>\r\n\xE4\xB8\xAD\xEF\xBF\xBE" + std::string(30, 'b') +
+                            "\r\n\r\n\x01x";
+  const std::string expected = EncodeBase64(testing_support::ReferenceDocument(bytes, "p"));
+  for (size_t piece_size = 1; piece_size <= 16; ++piece_size) {
+    testing_support::MemoryFile file(bytes);
+    EXPECT_TRUE(ConvertOpenedTextFile(&file, "p", message_, piece_size));
+    EXPECT_EQ(Output("p.rux"), expected) << piece_size;
+  }
 }
 
 }  // namespace

@@ -73,11 +73,7 @@ class FolderJobTest : public ::testing::Test {
   }
 
   std::vector<std::string> OutputEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_.File("out"))) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
+    return testing_support::NamesIn(dir_.File("out"));
   }
 
   TempDir dir_;

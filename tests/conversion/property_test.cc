@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "conversion/base64.h"
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
+#include "reference_document.h"
+#include "support/memory_file.h"
 #include "support/temp_dir.h"
 #include "template_oracle.h"
 #include "textops/files.h"
@@ -326,7 +329,26 @@ class ConversionPropertyTest : public ::testing::Test {
       EXPECT_EQ(message, ToGb18030("该txt文件内容为空，或太少。"));
     }
     EXPECT_EQ(RunFolder(), run_files_);
+    ExpectSameFileInSmallPieces(bytes, name, written ? run_files_[output] : std::string());
     return content;
+  }
+
+  // Converts `bytes` again, read and written in pieces of 1 to 7 bytes, and
+  // checks that it gives the file `file` (empty: none), which must also be
+  // the Base64 of the document built whole in memory.
+  void ExpectSameFileInSmallPieces(const std::string& bytes, std::string_view name,
+                                   const std::string& file) {
+    const std::string document = testing_support::ReferenceDocument(bytes, name);
+    EXPECT_EQ(file, conversion::EncodeBase64(document));
+    const size_t piece_size = 1 + bytes.size() % 7;
+    testing_support::MemoryFile input(bytes);
+    std::string message;
+    EXPECT_EQ(conversion::ConvertOpenedTextFile(&input, ToGb18030(name), message, piece_size),
+              !file.empty());
+    if (!file.empty()) {
+      EXPECT_EQ(testing_support::ReadFile(run_dir_ / (std::string(name) + ".rux")), file)
+          << "in pieces of " << piece_size;
+    }
   }
 
   // Every file in the run folder, by name.

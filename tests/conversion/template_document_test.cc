@@ -6,20 +6,24 @@ namespace conversion {
 namespace {
 
 TEST(TemplateDocumentTest, BuildsTheDocumentPieceByPiece) {
-  std::string content;
-  AppendContentLine(content, "one");
-  AppendContentLine(content, "");
-  AppendContentLine(content, "two");
-  EXPECT_EQ(content, "<content>one</content>\r\n<content></content>\r\n<content>two</content>\r\n");
-
-  const std::string entry = BuildEntry("abc", content);
-  EXPECT_EQ(entry, "<entry title=\"abc\">\r\n" + content + "</entry>\r\n");
-  EXPECT_EQ(BuildTemplateDocument(entry, "abc"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<template title=\"abc\">\r\n" + entry +
-                "</template>");
-  EXPECT_EQ(BuildTemplateDocument(BuildEntry("", ""), ""),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<template title=\"\">\r\n"
-            "<entry title=\"\">\r\n</entry>\r\n</template>");
+  std::string document;
+  AppendTemplateHead(document, "abc");
+  EXPECT_EQ(document, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<template title=\"abc\">\r\n");
+  AppendEntryHead(document, "abc");
+  AppendContentLine(document, "one");
+  AppendContentLine(document, "");
+  AppendContentStart(document);
+  AppendContentText(document, "t");
+  AppendContentText(document, "");
+  AppendContentText(document, "wo");
+  AppendContentEnd(document);
+  AppendEntryTail(document);
+  AppendTemplateTail(document);
+  // The worked example of the format, with an empty line between its two.
+  EXPECT_EQ(document,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<template title=\"abc\">\r\n"
+            "<entry title=\"abc\">\r\n<content>one</content>\r\n<content></content>\r\n"
+            "<content>two</content>\r\n</entry>\r\n</template>");
 }
 
 TEST(TemplateDocumentTest, EscapesMarkupAndReplacesCharactersXmlForbids) {
@@ -40,19 +44,32 @@ TEST(TemplateDocumentTest, EscapesMarkupAndReplacesCharactersXmlForbids) {
       {"\xEF", "<content>\xEF</content>"},
       {"\xE4\xB8\xAD\xE6\x96\x87", "<content>\xE4\xB8\xAD\xE6\x96\x87</content>"},
   };
+  // Each case also inside longer lines, where the bytes are looked at 16 at
+  // a time.
   for (const Case& c : cases) {
-    std::string content;
-    AppendContentLine(content, c.line);
-    EXPECT_EQ(content, std::string(c.element) + "\r\n") << c.line;
+    const std::string_view inner = c.element.substr(9, c.element.size() - 19);
+    for (size_t pad : {0, 7, 16, 31}) {
+      const std::string before(pad, 'x'), after(pad % 5, 'y');
+      std::string content;
+      AppendContentLine(content, before + std::string(c.line) + after);
+      EXPECT_EQ(content, "<content>" + before + std::string(inner) + after + "</content>\r\n")
+          << c.line << " after " << pad;
+    }
   }
 }
 
 TEST(TemplateDocumentTest, EscapesQuotesInTitles) {
-  EXPECT_EQ(BuildEntry("a\"<&>\x01", ""),
-            "<entry title=\"a&quot;&lt;&amp;&gt;\xEF\xBF\xBD\">\r\n</entry>\r\n");
-  EXPECT_NE(BuildTemplateDocument("", "\"").find("<template title=\"&quot;\">"), std::string::npos);
+  const auto entry_head = [](std::string_view title) {
+    std::string head;
+    AppendEntryHead(head, title);
+    return head;
+  };
+  EXPECT_EQ(entry_head("a\"<&>\x01"), "<entry title=\"a&quot;&lt;&amp;&gt;\xEF\xBF\xBD\">\r\n");
+  std::string template_head;
+  AppendTemplateHead(template_head, "\"");
+  EXPECT_TRUE(template_head.ends_with("<template title=\"&quot;\">\r\n"));
   // A parser would read TAB, LF and CR in an attribute as spaces.
-  EXPECT_EQ(BuildEntry("a\tb\nc\rd", ""), "<entry title=\"a&#9;b&#10;c&#13;d\">\r\n</entry>\r\n");
+  EXPECT_EQ(entry_head("a\tb\nc\rd"), "<entry title=\"a&#9;b&#10;c&#13;d\">\r\n");
 }
 
 }  // namespace

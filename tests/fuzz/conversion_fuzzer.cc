@@ -1,8 +1,10 @@
 // libFuzzer target for the conversion job. Each input is converted as the
 // text file "notes.txt"; the run folder must then hold exactly one template
 // file that reads back through expat, or, when the job wrote nothing, the
-// earlier template file unchanged. For input that is UTF-8 the lines must
-// read back exactly.
+// earlier template file unchanged. The file must be the Base64 of the
+// document built whole in memory, also when the job reads and writes in
+// pieces of a few bytes. For input that is UTF-8 the lines must read back
+// exactly.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "conversion/base64.h"
 #include "conversion/conversion_job.h"
+#include "reference_document.h"
+#include "support/memory_file.h"
 #include "support/temp_dir.h"
 #include "template_oracle.h"
 #include "textops/files.h"
@@ -76,10 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (FilesIn(workspace.run) != workspace.run_files) {
     Fail("the run folder holds other files than the one template file");
   }
+  const std::string document = testing_support::ReferenceDocument(std::string(bytes), "notes");
+  if (written != !document.empty()) Fail("written or not unlike the document built in memory");
   if (!written) return 0;
+  const std::string& file = workspace.run_files["notes.rux"];
+  if (file != conversion::EncodeBase64(document)) Fail("not the document built in memory");
+  testing_support::MemoryFile input{std::string(bytes)};
+  if (!conversion::ConvertOpenedTextFile(&input, "notes", message, 1 + size % 7) ||
+      testing_support::ReadFile(workspace.run / "notes.rux") != file) {
+    Fail("another file when read and written in pieces of a few bytes");
+  }
 
   std::string error;
-  const auto content = testing_support::ReadTemplateFile(workspace.run_files["notes.rux"], error);
+  const auto content = testing_support::ReadTemplateFile(file, error);
   if (!content) Fail(error);
   if (content->entries.size() != 1) Fail("not one entry");
   const testing_support::TemplateEntry& entry = content->entries[0];

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -40,6 +41,9 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Returns the whole file at `path`; the empty string when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+
+// Returns the names of the entries of the folder at `path`, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& path);
 
 #ifndef _WIN32
 // Runs `write` while no file may grow past `bytes` (a write beyond fails with

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
@@ -91,30 +93,61 @@ TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
   EXPECT_TRUE(ListFiles("").empty());
 }
 
-TEST_F(FilesTest, ReadWholeFile) {
-  using namespace std::string_literals;
-  WriteFile(dir_.File("bytes"), "a\0b\xFF"s);
-  WriteFile(dir_.File("empty"), "");
-  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
-  EXPECT_EQ(ReadWholeFile(dir_.File("bytes")), "a\0b\xFF"s);
-  EXPECT_EQ(ReadWholeFile(dir_.File("empty")), "");
-  EXPECT_EQ(ReadWholeFile(dir_.File("missing")), "");
-  EXPECT_EQ(ReadWholeFile(dir_.path().string()), "");
-  EXPECT_EQ(ReadWholeFile(dir_.File("fifo")), "");
-  EXPECT_EQ(ReadWholeFile(""), "");
+// Reads the whole of `file` in pieces of `piece` bytes.
+std::string ReadInPieces(SequentialFile& file, size_t piece) {
+  std::string bytes, buffer(piece, '\0');
+  while (const std::optional<size_t> got = file.Read(buffer.data(), buffer.size())) {
+    if (*got == 0) break;
+    bytes.append(buffer, 0, *got);
+  }
+  return bytes;
 }
 
-TEST_F(FilesTest, WriteWholeFileReplacesWholeContent) {
+TEST_F(FilesTest, SequentialFileReadsRegularFilesOnly) {
+  using namespace std::string_literals;
+  WriteFile(dir_.File("bytes"), "a\0b\xFF\r\n"s);
+  WriteFile(dir_.File("empty"), "");
+  fs::create_symlink(dir_.File("bytes"), dir_.File("link"));
+  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir_.File("bytes"), dir_.File("link")}) {
+    const std::unique_ptr<SequentialFile> file = OpenSequentialFile(path);
+    ASSERT_TRUE(file) << path;
+    for (size_t piece : {1, 4, 100}) {
+      EXPECT_EQ(ReadInPieces(*file, piece), "a\0b\xFF\r\n"s) << piece;
+      EXPECT_TRUE(file->Rewind());
+    }
+  }
+  const std::unique_ptr<SequentialFile> empty = OpenSequentialFile(dir_.File("empty"));
+  ASSERT_TRUE(empty);
+  char byte;
+  EXPECT_EQ(empty->Read(&byte, 1), 0u);
+  for (const std::string& path : {dir_.File("missing"), dir_.path().string(), dir_.File("fifo"),
+                                  std::string("/dev/null"), std::string()}) {
+    EXPECT_FALSE(OpenSequentialFile(path)) << path;
+  }
+}
+
+// Replaces the file at `path` by `pieces`; returns whether it was committed.
+bool Replace(const std::string& path, std::initializer_list<std::string_view> pieces) {
+  const std::unique_ptr<FileReplacement> file = CreateFileReplacement(path);
+  if (!file) return false;
+  for (std::string_view piece : pieces) {
+    if (!file->Append(piece)) return false;
+  }
+  return file->Commit();
+}
+
+TEST_F(FilesTest, FileReplacementReplacesWholeContent) {
   const std::string path = dir_.File("out.rux");
   WriteFile(path, "an earlier and longer content");
-  EXPECT_TRUE(WriteWholeFile(path, {"ab", "", "cd"}));
+  EXPECT_TRUE(Replace(path, {"ab", "", "cd"}));
   EXPECT_EQ(ReadFile(path), "abcd");
-  EXPECT_TRUE(WriteWholeFile(path, {""}));
+  EXPECT_TRUE(Replace(path, {}));
   EXPECT_EQ(ReadFile(path), "");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
 }
 
-TEST_F(FilesTest, WriteWholeFileGivesNewFilesTheUsualModeAndKeepsTheModeOfReplacedOnes) {
+TEST_F(FilesTest, FileReplacementGivesNewFilesTheUsualModeAndKeepsTheModeOfReplacedOnes) {
   const auto mode_of = [](const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0u;
@@ -123,34 +156,48 @@ TEST_F(FilesTest, WriteWholeFileGivesNewFilesTheUsualModeAndKeepsTheModeOfReplac
   WriteFile(kept, "earlier");
   ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
   const mode_t old_mask = umask(022);
-  EXPECT_TRUE(WriteWholeFile(dir_.File("new"), {"x"}));
-  EXPECT_TRUE(WriteWholeFile(kept, {"x"}));
+  EXPECT_TRUE(Replace(dir_.File("new"), {"x"}));
+  EXPECT_TRUE(Replace(kept, {"x"}));
   umask(old_mask);
   EXPECT_EQ(mode_of(dir_.File("new")), 0644u);
   EXPECT_EQ(mode_of(kept), 0600u);
 }
 
-TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsEverything) {
+TEST_F(FilesTest, FileReplacementRefusesAndKeepsEverything) {
+  // The read-only file stays also for root, for whom access(W_OK) succeeds.
   const std::string read_only = dir_.File("read-only.rux");
   WriteFile(read_only, "earlier");
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(dir_.File("folder.rux"));
 
-  EXPECT_FALSE(WriteWholeFile("", {"x"}));
-  EXPECT_FALSE(WriteWholeFile(dir_.File("missing/out.rux"), {"x"}));
-  EXPECT_FALSE(WriteWholeFile(read_only, {"new"}));
-  EXPECT_FALSE(WriteWholeFile(dir_.File("folder.rux"), {"x"}));
+  EXPECT_FALSE(CreateFileReplacement(""));
+  EXPECT_FALSE(CreateFileReplacement(dir_.File("missing/out.rux")));
+  EXPECT_FALSE(CreateFileReplacement(read_only));
+  EXPECT_FALSE(CreateFileReplacement(dir_.File("folder.rux")));
 
   EXPECT_EQ(ReadFile(read_only), "earlier");
   EXPECT_TRUE(fs::is_directory(dir_.File("folder.rux")));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.rux", "read-only.rux"}));
 }
 
+TEST_F(FilesTest, AbandonedReplacementLeavesTheEarlierFileAndNoTemporaryFile) {
+  const std::string path = dir_.File("out.rux");
+  WriteFile(path, "earlier");
+  {
+    const std::unique_ptr<FileReplacement> file = CreateFileReplacement(path);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->Append("new"));
+    EXPECT_EQ(Entries().size(), 2u);  // the temporary file
+  }
+  EXPECT_EQ(ReadFile(path), "earlier");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
+}
+
 TEST_F(FilesTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
   const std::string path = dir_.File("out.rux");
   WriteFile(path, "earlier");
   EXPECT_FALSE(testing_support::WithFileSizeLimit(1000, [&path] {
-    return WriteWholeFile(path, {std::string(600, 'a'), std::string(600, 'b')});
+    return Replace(path, {std::string(600, 'a'), std::string(600, 'b')});
   }));
   EXPECT_EQ(ReadFile(path), "earlier");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
@@ -21,6 +23,31 @@ using testing_support::Utf8String;
 using testing_support::WriteFile;
 
 std::wstring Wide(const fs::path& path) { return path.wstring(); }
+
+// The whole file at `path`, read through OpenSequentialFile in small pieces;
+// nullopt when it cannot be opened or read.
+std::optional<std::string> ReadAll(std::string_view path) {
+  const std::unique_ptr<SequentialFile> file = OpenSequentialFile(path);
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char buffer[3];
+  for (;;) {
+    const std::optional<size_t> got = file->Read(buffer, sizeof(buffer));
+    if (!got) return std::nullopt;
+    if (*got == 0) return bytes;
+    bytes.append(buffer, *got);
+  }
+}
+
+// Replaces the file at `path` by `parts` through CreateFileReplacement.
+bool Replace(std::string_view path, std::initializer_list<std::string_view> parts) {
+  const std::unique_ptr<FileReplacement> replacement = CreateFileReplacement(path);
+  if (!replacement) return false;
+  for (std::string_view part : parts) {
+    if (!replacement->Append(part)) return false;
+  }
+  return replacement->Commit();
+}
 
 void SetReadOnly(const fs::path& path) {
   SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
@@ -81,7 +108,7 @@ TEST_F(FilesWindowsTest, FileExists) {
   }
 }
 
-TEST_F(FilesWindowsTest, ReadWholeFile) {
+TEST_F(FilesWindowsTest, SequentialFileReadsFilesOnly) {
   using namespace std::string_literals;
   WriteFile(dir_.Path("bytes"), "a\0b\xFF"s);
   WriteFile(dir_.Path("空.txt"), "");
@@ -91,29 +118,38 @@ TEST_F(FilesWindowsTest, ReadWholeFile) {
       CreateFileW(Wide(dir_.Path("held")).c_str(), GENERIC_WRITE,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(ReadWholeFile(Text("bytes")), "a\0b\xFF"s);
-  EXPECT_EQ(ReadWholeFile(Utf8ToText(dir_.Utf8() + "/bytes")), "a\0b\xFF"s);
-  EXPECT_EQ(ReadWholeFile(Text("空.txt")), "");
-  EXPECT_EQ(ReadWholeFile(Text("missing")), "");
-  EXPECT_EQ(ReadWholeFile(Utf8ToText(dir_.Utf8())), "");
-  EXPECT_EQ(ReadWholeFile(Text("held")), "");
-  EXPECT_EQ(ReadWholeFile(""), "");
+  EXPECT_EQ(ReadAll(Text("bytes")), "a\0b\xFF"s);
+  EXPECT_EQ(ReadAll(Utf8ToText(dir_.Utf8() + "/bytes")), "a\0b\xFF"s);
+  EXPECT_EQ(ReadAll(Text("空.txt")), "");
+  EXPECT_EQ(ReadAll(Text("missing")), std::nullopt);
+  EXPECT_EQ(ReadAll(Utf8ToText(dir_.Utf8())), std::nullopt);
+  EXPECT_EQ(ReadAll(Text("held")), std::nullopt);
+  EXPECT_EQ(ReadAll(""), std::nullopt);
+  // Read again from the first byte.
+  const std::unique_ptr<SequentialFile> file = OpenSequentialFile(Text("bytes"));
+  ASSERT_NE(file, nullptr);
+  char buffer[8];
+  EXPECT_EQ(file->Read(buffer, sizeof(buffer)), 4u);
+  EXPECT_EQ(file->Read(buffer, sizeof(buffer)), 0u);
+  EXPECT_TRUE(file->Rewind());
+  EXPECT_EQ(file->Read(buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "a\0"s);
   CloseHandle(writer);
 }
 
-TEST_F(FilesWindowsTest, WriteWholeFileReplacesWholeContentUnderAnyName) {
+TEST_F(FilesWindowsTest, FileReplacementReplacesWholeContentUnderAnyName) {
   for (const char* name : {"out.rux", "笔记.rux", "한국어 😀.rux"}) {
     WriteFile(dir_.Path(name), "an earlier and longer content");
-    EXPECT_TRUE(WriteWholeFile(Text(name), {"ab", "", "cd"})) << name;
+    EXPECT_TRUE(Replace(Text(name), {"ab", "", "cd"})) << name;
     EXPECT_EQ(ReadFile(dir_.Path(name)), "abcd") << name;
   }
-  EXPECT_TRUE(WriteWholeFile(Utf8ToText(dir_.Utf8() + "/new.rux"), {"x"}));
+  EXPECT_TRUE(Replace(Utf8ToText(dir_.Utf8() + "/new.rux"), {"x"}));
   EXPECT_EQ(ReadFile(dir_.Path("new.rux")), "x");
   EXPECT_EQ(Entries(),
             (std::vector<std::string>{"new.rux", "out.rux", "笔记.rux", "한국어 😀.rux"}));
 }
 
-TEST_F(FilesWindowsTest, WriteWholeFileRefusesAndKeepsEverything) {
+TEST_F(FilesWindowsTest, FileReplacementRefusesAndKeepsEverything) {
   WriteFile(dir_.Path("read-only.rux"), "earlier");
   SetReadOnly(dir_.Path("read-only.rux"));
   fs::create_directory(dir_.Path("folder.rux"));
@@ -124,11 +160,12 @@ TEST_F(FilesWindowsTest, WriteWholeFileRefusesAndKeepsEverything) {
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
-  EXPECT_FALSE(WriteWholeFile("", {"x"}));
-  EXPECT_FALSE(WriteWholeFile(Text("missing\\out.rux"), {"x"}));
-  EXPECT_FALSE(WriteWholeFile(Text("read-only.rux"), {"new"}));
-  EXPECT_FALSE(WriteWholeFile(Text("folder.rux"), {"x"}));
-  EXPECT_FALSE(WriteWholeFile(Text("held.rux"), {"new"}));
+  EXPECT_EQ(CreateFileReplacement(""), nullptr);
+  EXPECT_EQ(CreateFileReplacement(Text("missing\\out.rux")), nullptr);
+  EXPECT_EQ(CreateFileReplacement(Text("read-only.rux")), nullptr);
+  EXPECT_EQ(CreateFileReplacement(Text("folder.rux")), nullptr);
+  // Moving over the held file fails at the end: the temporary file goes.
+  EXPECT_FALSE(Replace(Text("held.rux"), {"new"}));
   CloseHandle(holder);
 
   EXPECT_EQ(ReadFile(dir_.Path("read-only.rux")), "earlier");
@@ -136,6 +173,18 @@ TEST_F(FilesWindowsTest, WriteWholeFileRefusesAndKeepsEverything) {
   EXPECT_TRUE(fs::is_directory(dir_.Path("folder.rux")));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.rux", "held.rux", "read-only.rux"}));
   SetFileAttributesW(Wide(dir_.Path("read-only.rux")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FilesWindowsTest, AbandonedReplacementLeavesTheEarlierFileAndNoTemporaryFile) {
+  WriteFile(dir_.Path("out.rux"), "earlier");
+  {
+    const std::unique_ptr<FileReplacement> replacement = CreateFileReplacement(Text("out.rux"));
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_TRUE(replacement->Append("new"));
+    EXPECT_EQ(Entries().size(), 2u);  // the temporary file, beside the target
+  }
+  EXPECT_EQ(ReadFile(dir_.Path("out.rux")), "earlier");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
 }
 
 TEST_F(FilesWindowsTest, PathsLongerThanMaxPath) {
@@ -150,11 +199,11 @@ TEST_F(FilesWindowsTest, PathsLongerThanMaxPath) {
   }
   const std::string path = Utf8ToText(text + "\\笔记.rux");
   ASSERT_GT(path.size(), size_t{MAX_PATH});
-  EXPECT_TRUE(WriteWholeFile(path, {"long"}));
+  EXPECT_TRUE(Replace(path, {"long"}));
   EXPECT_TRUE(FileExists(path));
-  EXPECT_EQ(ReadWholeFile(path), "long");
-  EXPECT_TRUE(WriteWholeFile(path, {"longer"}));
-  EXPECT_EQ(ReadWholeFile(path), "longer");
+  EXPECT_EQ(ReadAll(path), "long");
+  EXPECT_TRUE(Replace(path, {"longer"}));
+  EXPECT_EQ(ReadAll(path), "longer");
   EXPECT_EQ(ListFiles(Utf8ToText(text)), std::vector<std::string>{Utf8ToText("笔记.rux")});
   RemoveFile(path);
   EXPECT_FALSE(FileExists(path));

@@ -426,11 +426,14 @@ class QtToolkitTest : public QObject {
     QVERIFY(inspected);
     QCOMPARE(toolkit_->FolderDialogPath(), Internal(chosen.toStdString()));
 
-    // Cancel keeps the chosen folder.
+    // The next run holds the chosen folder; cancel keeps it.
     inspected = false;
     WhenModalOpens([&](QWidget* modal) {
+      const auto close = qScopeGuard([modal] { static_cast<QDialog*>(modal)->reject(); });
       inspected = true;
-      static_cast<QDialog*>(modal)->reject();
+      auto* name_box = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name_box);
+      QCOMPARE(name_box->text(), QStringLiteral("笔记 一"));
     });
     QVERIFY(!toolkit_->RunFolderDialog());
     QVERIFY(inspected);

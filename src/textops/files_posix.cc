@@ -1,5 +1,3 @@
-#include "textops/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "textops/codepage.h"
+#include "textops/files.h"
 
 namespace textops {
 namespace {
@@ -101,23 +100,32 @@ bool IsReadOnly(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Writes `bytes` to `fd` in pieces, and starts putting each piece on disk as
-// soon as it is written, so that the flush at the end waits for little more
-// than the last piece.
-bool WriteAll(int fd, std::string_view bytes) {
-  constexpr size_t kPiece = 16 << 20;
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), std::min(bytes.size(), kPiece));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a start: fsync decides
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
+class PosixSequentialFile final : public SequentialFile {
+ public:
+  explicit PosixSequentialFile(int fd) : fd_(fd) {}
+  ~PosixSequentialFile() override { close(fd_); }
 
-// Creates a new, empty file next to `target` with mode 0666 less the umask.
-// Returns its descriptor and sets `name`, or returns -1.
+  std::optional<size_t> Read(char* buffer, size_t size) override {
+    size_t filled = 0;
+    while (filled < size) {
+      const ssize_t got = read(fd_, buffer + filled, size - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return std::nullopt;
+      if (got == 0) break;
+      filled += static_cast<size_t>(got);
+    }
+    return filled;
+  }
+
+  bool Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
+
+ private:
+  const int fd_;
+};
+
+// Creates a new, empty file in `folder` with mode 0666 less the umask. Its
+// name does not depend on the target's, so a long target name cannot make it
+// too long. Returns its descriptor and sets `name`, or returns -1.
 int CreateTemporaryFile(const std::string& folder, std::string& name) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -139,23 +147,48 @@ void ReleaseCachedPages(const std::string& path) {
   close(fd);
 }
 
-// Writes `parts` into a new temporary file in `folder`, flushes it to disk
-// and renames it to `target`; gives it the permission bits `earlier_mode` of
-// the file it replaces, if any. Removes the temporary file on any failure.
-bool ReplaceFile(const std::string& folder, const std::string& target,
-                 std::initializer_list<std::string_view> parts,
-                 std::optional<mode_t> earlier_mode) {
-  std::string temporary;
-  const int fd = CreateTemporaryFile(folder, temporary);
-  if (fd < 0) return false;
-  bool ok = !earlier_mode || fchmod(fd, *earlier_mode & 0777) == 0;
-  for (std::string_view part : parts) ok = ok && WriteAll(fd, part);
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
+class PosixFileReplacement final : public FileReplacement {
+ public:
+  PosixFileReplacement(int fd, std::string temporary, std::string target)
+      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+
+  ~PosixFileReplacement() override {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_) unlink(temporary_.c_str());
+  }
+
+  bool Append(std::string_view bytes) override {
+    const off_t start = written_;
+    while (ok_ && !bytes.empty()) {
+      const ssize_t written = write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      ok_ = written > 0;
+      if (!ok_) break;
+      bytes.remove_prefix(static_cast<size_t>(written));
+      written_ += written;
+    }
+    // Starts putting the piece on disk now, so that the flush in Commit()
+    // waits for little more than the last piece. Only a start: fsync decides.
+    if (ok_) sync_file_range(fd_, start, written_ - start, SYNC_FILE_RANGE_WRITE);
+    return ok_;
+  }
+
+  bool Commit() override {
+    ok_ = ok_ && fsync(fd_) == 0;
+    ok_ = close(fd_) == 0 && ok_;
+    fd_ = -1;
+    committed_ = ok_ && rename(temporary_.c_str(), target_.c_str()) == 0;
+    return committed_;
+  }
+
+ private:
+  int fd_;
+  const std::string temporary_;
+  const std::string target_;
+  off_t written_ = 0;
+  bool ok_ = true;
+  bool committed_ = false;
+};
 
 }  // namespace
 
@@ -185,47 +218,41 @@ std::vector<std::string> ListFiles(std::string_view folder) {
   return names;
 }
 
-std::string ReadWholeFile(std::string_view path) {
-  std::string bytes;
-  if (path.empty()) return bytes;
+std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) {
+  if (path.empty()) return nullptr;
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
   const int fd = open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return bytes;
+  if (fd < 0) return nullptr;
   struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    bytes.resize(static_cast<size_t>(status.st_size));
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-      const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        filled = 0;
-        break;
-      }
-      if (got == 0) break;  // the file got shorter since fstat
-      filled += static_cast<size_t>(got);
-    }
-    bytes.resize(filled);
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
   }
-  close(fd);
-  return bytes;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::make_unique<PosixSequentialFile>(fd);
 }
 
-bool WriteWholeFile(std::string_view path, std::initializer_list<std::string_view> parts) {
-  if (path.empty()) return false;
-  const std::string target = SystemPath(path);
+std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {
+  if (path.empty()) return nullptr;
+  std::string target = SystemPath(path);
   struct stat status;
   std::optional<mode_t> earlier_mode;
   if (stat(target.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode) || IsReadOnly(status) || access(target.c_str(), W_OK) != 0) {
-      return false;
+      return nullptr;
     }
     earlier_mode = status.st_mode;
     if (S_ISREG(status.st_mode)) ReleaseCachedPages(target);
   } else if (errno != ENOENT) {
-    return false;
+    return nullptr;
   }
-  return ReplaceFile(FolderOf(target), target, parts, earlier_mode);
+  std::string temporary;
+  const int fd = CreateTemporaryFile(FolderOf(target), temporary);
+  if (fd < 0) return nullptr;
+  auto replacement =
+      std::make_unique<PosixFileReplacement>(fd, std::move(temporary), std::move(target));
+  if (earlier_mode && fchmod(fd, *earlier_mode & 0777) != 0) return nullptr;
+  return replacement;
 }
 
 void RemoveFile(std::string_view path) {

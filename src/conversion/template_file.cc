@@ -1,0 +1,76 @@
+#include "conversion/template_file.h"
+
+#include <system_error>
+#include <utility>
+
+#include "conversion/base64.h"
+#include "conversion/template_document.h"
+
+namespace conversion {
+namespace {
+
+// Returns the length of a beginning of the UTF-8 text `text` of at most
+// `size` bytes that ends between two characters; at least one character.
+size_t WholeCharactersWithin(std::string_view text, size_t size) {
+  if (size >= text.size()) return text.size();
+  size_t end = size;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  if (end > 0) return end;
+  end = 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return end;
+}
+
+}  // namespace
+
+TemplateFileWriter::TemplateFileWriter(std::unique_ptr<textops::FileReplacement> file,
+                                       size_t piece_size)
+    : file_(std::move(file)), piece_size_(piece_size) {
+  // Room for a piece and an escaped part of a line on top of it.
+  document_.reserve(piece_size_ * 8 + 64);
+}
+
+bool TemplateFileWriter::WaitForWrite() { return !writing_.valid() || writing_.get(); }
+
+bool TemplateFileWriter::Write(size_t size) {
+  std::string& encoded = encoded_[next_encoded_];
+  next_encoded_ ^= 1;
+  const size_t encoded_size = EncodedSize(size);
+  if (encoded.size() < encoded_size) encoded.resize(encoded_size);
+  EncodeBase64To(std::string_view(document_).substr(0, size), encoded.data());
+  document_.erase(0, size);
+  if (!WaitForWrite()) return false;
+  const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
+  try {
+    writing_ = std::async(std::launch::async, [this, piece] { return file_->Append(piece); });
+  } catch (const std::system_error&) {  // no thread to be had: write here
+    return file_->Append(piece);
+  }
+  return true;
+}
+
+bool TemplateFileWriter::Flush() {
+  if (document_.size() < piece_size_) return true;
+  return Write(document_.size() / 3 * 3);  // pieces of whole groups encode one after another
+}
+
+bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
+  if (!in_line_) AppendContentStart(document_);
+  in_line_ = !line_ends;
+  // A long part goes in slices, so that its escaped form cannot outgrow the
+  // buffer.
+  while (!part.empty()) {
+    const size_t slice = WholeCharactersWithin(part, piece_size_);
+    AppendContentText(document_, part.substr(0, slice));
+    part.remove_prefix(slice);
+    if (!Flush()) return false;
+  }
+  if (line_ends) AppendContentEnd(document_);
+  return Flush();
+}
+
+bool TemplateFileWriter::Commit() {
+  return Write(document_.size()) && WaitForWrite() && file_->Commit();
+}
+
+}  // namespace conversion

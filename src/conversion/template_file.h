@@ -1,0 +1,65 @@
+// A template file written as a stream: the template document is built in a
+// buffer of a fixed size, from the pieces of template_document.h, and goes
+// into the file as Base64 whenever the buffer fills, so that memory does not
+// grow with the document. The writes run on a second thread, while the next
+// piece is read and built.
+#ifndef CONVERSION_TEMPLATE_FILE_H_
+#define CONVERSION_TEMPLATE_FILE_H_
+
+#include <array>
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "textops/files.h"
+
+namespace conversion {
+
+class TemplateFileWriter {
+ public:
+  // Writes into `file`, encoding the document in pieces of about
+  // `piece_size` bytes. REQUIRES: `file` is not null, `piece_size` > 0.
+  TemplateFileWriter(std::unique_ptr<textops::FileReplacement> file, size_t piece_size);
+  TemplateFileWriter(const TemplateFileWriter&) = delete;
+  TemplateFileWriter& operator=(const TemplateFileWriter&) = delete;
+
+  // The document bytes not written yet. Append the pieces of the document
+  // here in order, and call Flush() now and then.
+  std::string& document() { return document_; }
+
+  // Encodes and writes the buffer in whole groups of 3 bytes once it holds a
+  // piece or more. Returns false when the write fails.
+  bool Flush();
+
+  // Appends a part of a line as content: a line's first part opens its
+  // content element, the part with `line_ends` closes it. Flushes as it
+  // goes. Returns false when a write fails. Fits LineSink.
+  bool AppendLinePart(std::string_view part, bool line_ends);
+
+  // Writes the rest of the document and puts the file in place (see
+  // textops::FileReplacement::Commit). Returns false when anything fails.
+  bool Commit();
+
+ private:
+  bool Write(size_t size);
+
+  // Waits for the write in flight, if any; returns whether it succeeded.
+  bool WaitForWrite();
+
+  std::unique_ptr<textops::FileReplacement> file_;
+  const size_t piece_size_;
+  std::string document_;
+  // Base64 is encoded into one buffer while the other is being written.
+  std::array<std::string, 2> encoded_;
+  size_t next_encoded_ = 0;
+  bool in_line_ = false;
+  // The write in flight on a second thread; destroyed first, so that it
+  // ends before the buffer and the file go.
+  std::future<bool> writing_;
+};
+
+}  // namespace conversion
+
+#endif  // CONVERSION_TEMPLATE_FILE_H_

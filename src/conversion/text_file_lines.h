@@ -1,0 +1,50 @@
+// The lines of a text file in UTF-8, read as a stream in pieces of a fixed
+// size, so that memory does not grow with the file.
+//
+// The text of a file: UTF-16 with a byte-order mark (either order) is
+// decoded and taken up to its first U+0000. Any other file is taken up to its
+// first NUL byte; a UTF-8 byte-order mark is dropped; text that is valid UTF-8
+// is kept as it is, any other text is decoded as GB18030. Invalid sequences
+// become U+FFFD. The text breaks into lines at CR LF, or at LF when it holds
+// no CR LF at all. Empty lines before a leading break or between two breaks
+// are lines; a break at the very end adds no empty line.
+#ifndef CONVERSION_TEXT_FILE_LINES_H_
+#define CONVERSION_TEXT_FILE_LINES_H_
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "textops/files.h"
+
+namespace conversion {
+
+// Takes the lines of a text file in order, each as one or more parts: a line
+// is the concatenation of the parts up to and including the one with
+// `line_ends` set. Every part holds whole UTF-8 characters; a line usually
+// comes as one part, a line longer than a piece of the file as several.
+// Returns false to stop the reading.
+using LineSink = std::function<bool(std::string_view part, bool line_ends)>;
+
+enum class LinesResult {
+  kRead,       // every line went to the sink (possibly none)
+  kStopped,    // the sink returned false
+  kReadFailed  // the file could not be read to its end on the second pass
+};
+
+// The size of the pieces in which ReadTextFileLines reads a file.
+inline constexpr size_t kTextFilePieceSize = 1 << 20;
+
+// Reads `file` from its first byte, twice: the first pass finds what needs
+// the whole text (the byte-order mark, whether the text is valid UTF-8,
+// whether it holds CR LF), the second decodes it piece by piece and gives its
+// lines to `sink`. A file that cannot be read on the first pass gives no line.
+// When the file changes between the passes, the sink gets well-formed UTF-8
+// lines of what the second pass reads.
+// REQUIRES: `piece_size` > 0.
+LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
+                              size_t piece_size = kTextFilePieceSize);
+
+}  // namespace conversion
+
+#endif  // CONVERSION_TEXT_FILE_LINES_H_

@@ -1,0 +1,176 @@
+#include "conversion/text_file_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/template_document.h"
+#include "reference_document.h"
+#include "support/memory_file.h"
+#include "textops/codepage.h"
+
+namespace conversion {
+namespace {
+
+using namespace std::string_literals;
+using testing_support::MemoryFile;
+
+// What a read gave: the lines, joined from their parts, and the result.
+struct Lines {
+  std::vector<std::string> lines;
+  LinesResult result;
+  bool parts_whole = true;  // every part held whole UTF-8 characters
+};
+
+Lines ReadLines(MemoryFile& file, size_t piece_size) {
+  Lines read;
+  bool in_line = false;
+  read.result = ReadTextFileLines(
+      file,
+      [&](std::string_view part, bool line_ends) {
+        if (!in_line) read.lines.emplace_back();
+        read.lines.back().append(part);
+        read.parts_whole = read.parts_whole && textops::IsValidUtf8(part);
+        in_line = !line_ends;
+        return true;
+      },
+      piece_size);
+  EXPECT_FALSE(in_line) << "a line without its end";
+  return read;
+}
+
+std::string DocumentOf(const std::vector<std::string>& lines) {
+  if (lines.empty()) return std::string();
+  std::string document;
+  AppendTemplateHead(document, "t");
+  AppendEntryHead(document, "t");
+  for (const std::string& line : lines) AppendContentLine(document, line);
+  AppendEntryTail(document);
+  AppendTemplateTail(document);
+  return document;
+}
+
+constexpr size_t kPieceSizes[] = {1, 2, 3, 4, 5, 6, 7, 64, kTextFilePieceSize};
+
+TEST(TextFileLinesTest, LinesInPiecesOfAnySizeAreTheLinesOfTheWholeFile) {
+  struct Case {
+    std::string name, bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string long_line(200, 'z');
+  const Case cases[] = {
+      {.name = "empty", .bytes = "", .lines = {}},
+      {.name = "final CR LF adds no line", .bytes = "one\r\ntwo\r\n", .lines = {"one", "two"}},
+      {.name = "only CR LF", .bytes = "\r\n", .lines = {""}},
+      {.name = "empty lines stay", .bytes = "\r\na\r\n\r\nb", .lines = {"", "a", "", "b"}},
+      {.name = "LF only", .bytes = "a\nb\n\nc\n", .lines = {"a", "b", "", "c"}},
+      {.name = "with CR LF, LF and CR stay",
+       .bytes = "a\nb\r\nc\r\r\n\r",
+       .lines = {"a\nb", "c\r", "\r"}},
+      {.name = "up to the first NUL", .bytes = "one\r\ntw\0o\r\nthree"s, .lines = {"one", "tw"}},
+      {.name = "CR LF after the NUL", .bytes = "a\nb\0\r\n"s, .lines = {"a", "b"}},
+      {.name = "starts with NUL", .bytes = "\0abc"s, .lines = {}},
+      {.name = "UTF-8",
+       .bytes = "\xE4\xB8\xAD\r\n\xF0\x9F\x98\x80x",
+       .lines = {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80x"}},
+      {.name = "UTF-8 mark", .bytes = "\xEF\xBB\xBF\r\nx", .lines = {"", "x"}},
+      {.name = "UTF-8 mark alone", .bytes = "\xEF\xBB\xBF", .lines = {}},
+      {.name = "GB18030",
+       .bytes = "\xD6\xD0\xCE\xC4\r\n\xB1\xCA\x81\x30\x81\x30\x80",
+       .lines = {"\xE4\xB8\xAD\xE6\x96\x87", "\xE7\xAC\x94\xC2\x80\xE2\x82\xAC"}},
+      {.name = "invalid bytes",
+       .bytes = "a\xFF\r\nb\x81",
+       .lines = {"a\xEF\xBF\xBD", "b\xEF\xBF\xBD"}},
+      {.name = "UTF-16 LE",
+       .bytes = "\xFF\xFE\x2D\x4E\r\0\n\0a\0\x3D\xD8\x00\xDE"s,
+       .lines = {"\xE4\xB8\xAD", "a\xF0\x9F\x98\x80"}},
+      {.name = "UTF-16 BE",
+       .bytes = "\xFE\xFF\x4E\x2D\0\r\0\n\0a"s,
+       .lines = {"\xE4\xB8\xAD", "a"}},
+      {.name = "UTF-16 up to U+0000",
+       .bytes = "\xFF\xFE"
+                "a\0\n\0\0\0\r\0\n\0"s,
+       .lines = {"a"}},
+      {.name = "UTF-16 odd byte",
+       .bytes = "\xFF\xFE"
+                "a\0z"s,
+       .lines = {"a\xEF\xBF\xBD"}},
+      {.name = "UTF-16 mark alone", .bytes = "\xFE\xFF", .lines = {}},
+      {.name = "long line",
+       .bytes = long_line + "\r\n" + long_line,
+       .lines = {long_line, long_line}},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece_size : kPieceSizes) {
+      MemoryFile file(c.bytes);
+      const Lines read = ReadLines(file, piece_size);
+      EXPECT_EQ(read.result, LinesResult::kRead) << c.name << ", pieces of " << piece_size;
+      EXPECT_EQ(read.lines, c.lines) << c.name << ", pieces of " << piece_size;
+      EXPECT_TRUE(read.parts_whole) << c.name << ", pieces of " << piece_size;
+      EXPECT_EQ(DocumentOf(read.lines), testing_support::ReferenceDocument(c.bytes, "t")) << c.name;
+    }
+  }
+}
+
+TEST(TextFileLinesTest, FileThatChangesBetweenThePassesGivesWellFormedLinesOfTheSecond) {
+  struct Case {
+    std::string name, first, second;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {.name = "emptied", .first = "a\r\nb", .second = "", .lines = {}},
+      {.name = "now starts with NUL", .first = "a\r\nb", .second = "\0b"s, .lines = {}},
+      {.name = "shorter", .first = "abc\r\ndef", .second = "ab", .lines = {"ab"}},
+      // The second pass reads no further than the first found the text.
+      {.name = "longer", .first = "ab", .second = "abcdef", .lines = {"ab"}},
+      {.name = "NUL moved", .first = "ab\0"s, .second = "a\0b"s, .lines = {"a"}},
+      {.name = "no longer valid UTF-8",
+       .first = "ab\r\ncd",
+       .second = "\xFF\xFE\r\n\xD6\xD0",
+       .lines = {"\xEF\xBF\xBD\xEF\xBF\xBD", "\xE4\xB8\xAD"}},
+      {.name = "character cut short",
+       .first = "a\xE4\xB8\xAD",
+       .second = "ab\xE4",
+       .lines = {"ab\xEF\xBF\xBD"}},
+      {.name = "CR LF gone", .first = "a\r\nb", .second = "a\nbc", .lines = {"a\nbc"}},
+      {.name = "mark gone",
+       .first = "\xFF\xFE"
+                "a\0"s,
+       .second = "xxa\0b\0"s,
+       .lines = {"ab"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece_size : kPieceSizes) {
+      MemoryFile file(c.first, c.second);
+      const Lines read = ReadLines(file, piece_size);
+      EXPECT_EQ(read.result, LinesResult::kRead) << c.name << ", pieces of " << piece_size;
+      EXPECT_EQ(read.lines, c.lines) << c.name << ", pieces of " << piece_size;
+      EXPECT_TRUE(read.parts_whole) << c.name << ", pieces of " << piece_size;
+    }
+  }
+}
+
+TEST(TextFileLinesTest, ReadFailuresAndStops) {
+  for (size_t piece_size : kPieceSizes) {
+    // Unreadable on the first pass: as good as empty.
+    MemoryFile unreadable("a\r\nb");
+    unreadable.FailAfter(0, 2);
+    EXPECT_EQ(ReadLines(unreadable, piece_size).lines, std::vector<std::string>{});
+    EXPECT_EQ(ReadLines(unreadable, piece_size).result, LinesResult::kRead);
+
+    MemoryFile failing("a\r\nb");
+    failing.FailAfter(1, 2);
+    EXPECT_EQ(ReadLines(failing, piece_size).result, LinesResult::kReadFailed) << piece_size;
+
+    MemoryFile file("a\r\nb\r\nc");
+    int parts = 0;
+    EXPECT_EQ(ReadTextFileLines(
+                  file, [&parts](std::string_view, bool) { return ++parts < 2; }, piece_size),
+              LinesResult::kStopped);
+    EXPECT_EQ(parts, 2);
+  }
+}
+
+}  // namespace
+}  // namespace conversion
