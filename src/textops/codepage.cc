@@ -451,6 +451,36 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return utf8;
 }
 
+std::u16string TextToUtf16(std::string_view text) {
+  const std::string utf8 = TextToUtf8(text);
+  std::u16string utf16;
+  utf16.reserve(utf8.size());
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = in + utf8.size();
+  while (in < end) {
+    // TextToUtf8 writes only well-formed UTF-8.
+    const Character c = ReadUtf8(in, end);
+    in += c.size;
+    if (c.code_point < 0x10000) {
+      utf16.push_back(static_cast<char16_t>(c.code_point));
+    } else {
+      utf16.push_back(static_cast<char16_t>(0xD800 + ((c.code_point - 0x10000) >> 10)));
+      utf16.push_back(static_cast<char16_t>(0xDC00 + (c.code_point & 0x3FF)));
+    }
+  }
+  return utf16;
+}
+
+std::string Utf16ToText(std::u16string_view utf16) {
+  std::string bytes;  // little-endian
+  bytes.reserve(2 * utf16.size());
+  for (char16_t unit : utf16) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return Utf8ToText(Utf16ToUtf8(bytes, false));
+}
+
 bool IsValidUtf8(std::string_view bytes) {
 #ifdef TEXTOPS_HAVE_SIMDJSON
   return simdjson::validate_utf8(bytes.data(), bytes.size());

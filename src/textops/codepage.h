@@ -55,6 +55,14 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);
 std::size_t AppendUtf16AsUtf8(std::string_view bytes, bool big_endian, bool at_end,
                               std::string& out);
 
+// Returns `text`, in the program's code page, in UTF-16: the form in which the
+// Windows API takes texts.
+std::u16string TextToUtf16(std::string_view text);
+
+// Returns the UTF-16 `utf16` converted to the program's code page. A lone
+// surrogate becomes the GB18030 form of U+FFFD.
+std::string Utf16ToText(std::u16string_view utf16);
+
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF). The empty string is valid.
 bool IsValidUtf8(std::string_view bytes);

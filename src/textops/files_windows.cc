@@ -4,7 +4,6 @@
 // longer than MAX_PATH get the "\\?\" form. Read-only means the read-only
 // attribute.
 #include <windows.h>
-//
 
 #include <algorithm>
 #include <memory>
@@ -22,30 +21,21 @@ namespace {
 // a temporary file's name in the same folder.
 constexpr size_t kLongPath = MAX_PATH - 20;
 
-std::wstring Utf8ToWide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
+// Texts cross to the system as UTF-16 (wchar_t is UTF-16 on Windows).
+std::wstring ToWide(std::string_view text) {
+  const std::u16string utf16 = TextToUtf16(text);
+  return std::wstring(utf16.begin(), utf16.end());
 }
 
 std::string WideToText(std::wstring_view wide) {
-  if (wide.empty()) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return Utf8ToText(utf8);
+  return Utf16ToText(std::u16string(wide.begin(), wide.end()));
 }
 
 // The full path of `path` as the system takes it: "/" turned into "\", "."
 // and ".." resolved, and the "\\?\" (or "\\?\UNC\") form beyond kLongPath.
 // Empty when the system cannot make it a full path.
 std::wstring SystemPath(std::string_view path) {
-  std::wstring wide = Utf8ToWide(TextToUtf8(path));
+  std::wstring wide = ToWide(path);
   if (wide.empty()) return wide;
   if (wide.starts_with(L"\\\\?\\")) return wide;
   for (wchar_t& c : wide) {

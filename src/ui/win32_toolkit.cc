@@ -21,14 +21,8 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kItemPickedMessage = WM_APP + 1;
 constexpr int kProgramIcon = 1;  // the icon's resource id in tabulon-forge.rc
 
-std::wstring Utf8ToWide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
+// A UTF-8 text of the window definition as UTF-16.
+std::wstring Utf8ToWide(std::string_view utf8) { return ToWide(textops::Utf8ToText(utf8)); }
 
 COLORREF ToColour(const Rgb& rgb) {
   return RGB(static_cast<BYTE>(rgb.red), static_cast<BYTE>(rgb.green), static_cast<BYTE>(rgb.blue));
@@ -114,16 +108,13 @@ ControlStyle StyleOf(const ControlDefinition& row) {
 
 }  // namespace
 
-std::wstring ToWide(std::string_view text) { return Utf8ToWide(textops::TextToUtf8(text)); }
+std::wstring ToWide(std::string_view text) {
+  const std::u16string utf16 = textops::TextToUtf16(text);
+  return std::wstring(utf16.begin(), utf16.end());
+}
 
 std::string FromWide(std::wstring_view wide) {
-  if (wide.empty()) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return textops::Utf8ToText(utf8);
+  return textops::Utf16ToText(std::u16string(wide.begin(), wide.end()));
 }
 
 Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {

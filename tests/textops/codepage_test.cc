@@ -117,6 +117,29 @@ TEST(CodePageTest, Utf16ToUtf8) {
   }
 }
 
+TEST(CodePageTest, TextsToUtf16AndBack) {
+  struct Case {
+    std::string_view utf8;
+    std::u16string_view utf16;
+  };
+  const Case cases[] = {
+      {.utf8 = "", .utf16 = u""},
+      {.utf8 = "notes.txt", .utf16 = u"notes.txt"},
+      {.utf8 = "笔记 一.txt", .utf16 = u"笔记 一.txt"},
+      // Outside code page 936, and a pair of surrogates.
+      {.utf8 = "한국어 😀", .utf16 = u"한국어 😀"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Utf8ToText(c.utf8);
+    EXPECT_EQ(TextToUtf16(text), c.utf16) << c.utf8;
+    EXPECT_EQ(Utf16ToText(c.utf16), text) << c.utf8;
+  }
+  // A lone surrogate.
+  EXPECT_EQ(Utf16ToText(u"a\xD800"
+                        u"b"),
+            Utf8ToText("a\uFFFDb"));
+}
+
 TEST(CodePageTest, IsValidUtf8) {
   struct Case {
     std::string_view bytes;
