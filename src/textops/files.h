@@ -1,7 +1,8 @@
 // Files, named by paths in the program's code page: existence, removal, the
 // run directory, and the two streams the conversion needs, a file read from
 // start to end and a file replaced atomically. Each platform implements this
-// interface in a file of its own (files_posix.cc); all system calls are there.
+// interface in a file of its own (files_posix.cc, files_windows.cc); all
+// system calls are there.
 // Failures are reported only through the results.
 #ifndef TEXTOPS_FILES_H_
 #define TEXTOPS_FILES_H_
@@ -87,8 +88,9 @@ std::vector<std::string> ListFiles(std::string_view folder);
 // stays. Failures are ignored.
 void RemoveFile(std::string_view path);
 
-// Returns the folder that holds the running program, without a trailing "/"
-// (the empty text for a program in "/"). Fixed at the first call.
+// Returns the folder that holds the running program, without a trailing
+// separator (the empty text for a program in "/", "C:" for one in "C:\").
+// Fixed at the first call.
 std::string RunDirectory();
 
 // Makes RunDirectory() return `directory` from now on. For start-up and tests.
