@@ -445,9 +445,26 @@ bool Win32Toolkit::RunFolderDialog() {
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  IShellItem* start = nullptr;
-  if (!dialog_folder_.empty() && SUCCEEDED(SHCreateItemFromParsingName(
-                                     dialog_folder_.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+  // The last folder chosen, selected in its parent folder; before the first,
+  // the folder given to SetFileDialogFolder.
+  IShellItem* held = nullptr;
+  if (!folder_path_.empty() && SUCCEEDED(SHCreateItemFromParsingName(
+                                   ToWide(folder_path_).c_str(), nullptr, IID_PPV_ARGS(&held)))) {
+    IShellItem* parent = nullptr;
+    if (SUCCEEDED(held->GetParent(&parent))) {
+      dialog->SetFolder(parent);
+      parent->Release();
+    }
+    PWSTR name = nullptr;
+    if (SUCCEEDED(held->GetDisplayName(SIGDN_PARENTRELATIVEPARSING, &name))) {
+      dialog->SetFileName(name);
+    }
+    CoTaskMemFree(name);
+    held->Release();
+  } else if (IShellItem* start = nullptr;
+             !dialog_folder_.empty() &&
+             SUCCEEDED(SHCreateItemFromParsingName(dialog_folder_.c_str(), nullptr,
+                                                   IID_PPV_ARGS(&start)))) {
     dialog->SetFolder(start);
     start->Release();
   }

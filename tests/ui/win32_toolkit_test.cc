@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -410,6 +411,46 @@ TEST_F(Win32ToolkitTest, FileDialogTakesAnExistingFileAndHoldsIt) {
     EXPECT_TRUE(ok.found());
   }
   EXPECT_EQ(textops::TextToUtf8(toolkit_.FileDialogFileName()), file);
+}
+
+// The first edit box of `dialog`: the name box of the folder dialog.
+HWND NameBox(HWND dialog) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(data) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(Win32ToolkitTest, FolderDialogTakesAFolderAndOffersItAgain) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir.Path("texts"));
+  const std::string folder = dir.File("texts");
+  toolkit_.ShowMainWindow();
+  toolkit_.SetFileDialogFolder(Text(dir.Utf8()));
+  {
+    DialogAnswerer ok(toolkit_.window(), [&folder](HWND dialog) {
+      SetWindowTextW(NameBox(dialog), Wide(folder).c_str());
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(toolkit_.RunFolderDialog());
+  }
+  EXPECT_EQ(textops::TextToUtf8(toolkit_.FolderDialogPath()), folder);
+  std::string offered;
+  {
+    DialogAnswerer cancel(toolkit_.window(), [&offered](HWND dialog) {
+      offered = WindowText(NameBox(dialog));
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(toolkit_.RunFolderDialog());
+  }
+  EXPECT_EQ(offered, "texts");
+  EXPECT_EQ(textops::TextToUtf8(toolkit_.FolderDialogPath()), folder);
 }
 
 TEST_F(Win32ToolkitTest, FolderDialogCancelKeepsTheHeldFolder) {
