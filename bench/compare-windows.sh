@@ -30,7 +30,7 @@ printf x >"$work/tiny.txt"
 # A wine server that stays between the runs (10 s after the last program),
 # and wine's first start in the prefix, which is slow: not part of the
 # measurement.
-wineserver -p10 </dev/null >/dev/null 2>&1
+wineserver -p10 </dev/null >/dev/null 2>&1 || true  # one that runs already does too
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # Prints the best wall time of $runs runs of the command, in seconds.
