@@ -30,9 +30,54 @@ TemplateFileWriter::TemplateFileWriter(std::unique_ptr<textops::FileReplacement>
   document_.reserve(piece_size_ * 8 + 64);
 }
 
-bool TemplateFileWriter::WaitForWrite() { return !writing_.valid() || writing_.get(); }
+TemplateFileWriter::~TemplateFileWriter() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
 
-bool TemplateFileWriter::Write(size_t size) {
+bool TemplateFileWriter::WaitForWrite() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return handed_over_.empty(); });
+  return !write_failed_;
+}
+
+bool TemplateFileWriter::HandOver(std::string_view encoded) {
+  if (!writer_.joinable()) {
+    try {
+      writer_ = std::thread(&TemplateFileWriter::WriteHandedOver, this);
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    handed_over_ = encoded;
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void TemplateFileWriter::WriteHandedOver() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !handed_over_.empty(); });
+    if (stopping_) return;  // a piece still waiting belongs to an abandoned file
+    const std::string_view piece = handed_over_;
+    lock.unlock();
+    const bool written = file_->Append(piece);
+    lock.lock();
+    write_failed_ = write_failed_ || !written;
+    handed_over_ = {};
+    changed_.notify_all();
+  }
+}
+
+bool TemplateFileWriter::Write(size_t size, bool in_background) {
   std::string& encoded = encoded_[next_encoded_];
   next_encoded_ ^= 1;
   const size_t encoded_size = EncodedSize(size);
@@ -41,17 +86,15 @@ bool TemplateFileWriter::Write(size_t size) {
   document_.erase(0, size);
   if (!WaitForWrite()) return false;
   const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
-  try {
-    writing_ = std::async(std::launch::async, [this, piece] { return file_->Append(piece); });
-  } catch (const std::system_error&) {  // no thread to be had: write here
-    return file_->Append(piece);
-  }
-  return true;
+  // An empty piece would mean nothing handed over.
+  if (in_background && !piece.empty() && HandOver(piece)) return true;
+  return file_->Append(piece);  // also when no thread can be had
 }
 
 bool TemplateFileWriter::Flush() {
   if (document_.size() < piece_size_) return true;
-  return Write(document_.size() / 3 * 3);  // pieces of whole groups encode one after another
+  return Write(document_.size() / 3 * 3,
+               /*in_background=*/true);  // pieces of whole groups encode one after another
 }
 
 bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
@@ -70,7 +113,8 @@ bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
 }
 
 bool TemplateFileWriter::Commit() {
-  return Write(document_.size()) && WaitForWrite() && file_->Commit();
+  // Nothing is left to overlap with the last piece.
+  return Write(document_.size(), /*in_background=*/false) && file_->Commit();
 }
 
 }  // namespace conversion
