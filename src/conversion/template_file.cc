@@ -40,9 +40,9 @@ TemplateFileWriter::~TemplateFileWriter() {
   writer_.join();
 }
 
-bool TemplateFileWriter::WaitForWrite() {
+bool TemplateFileWriter::WaitForWrites(size_t most_in_flight) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return handed_over_.empty(); });
+  changed_.wait(lock, [&] { return handed_over_ - written_ <= most_in_flight; });
   return !write_failed_;
 }
 
@@ -56,7 +56,8 @@ bool TemplateFileWriter::HandOver(std::string_view encoded) {
   }
   {
     const std::lock_guard lock(mutex_);
-    handed_over_ = encoded;
+    pieces_[handed_over_ % kBuffers] = encoded;
+    ++handed_over_;
   }
   changed_.notify_all();
   return true;
@@ -65,30 +66,32 @@ bool TemplateFileWriter::HandOver(std::string_view encoded) {
 void TemplateFileWriter::WriteHandedOver() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !handed_over_.empty(); });
-    if (stopping_) return;  // a piece still waiting belongs to an abandoned file
-    const std::string_view piece = handed_over_;
+    changed_.wait(lock, [this] { return stopping_ || written_ != handed_over_; });
+    if (stopping_) return;  // pieces still waiting belong to an abandoned file
+    const std::string_view piece = pieces_[written_ % kBuffers];
     lock.unlock();
     const bool written = file_->Append(piece);
     lock.lock();
     write_failed_ = write_failed_ || !written;
-    handed_over_ = {};
+    ++written_;
     changed_.notify_all();
   }
 }
 
 bool TemplateFileWriter::Write(size_t size, bool in_background) {
+  // The buffer to encode into is free once no more than the other buffers
+  // are being written.
+  if (!WaitForWrites(kBuffers - 1)) return false;
   std::string& encoded = encoded_[next_encoded_];
-  next_encoded_ ^= 1;
+  next_encoded_ = (next_encoded_ + 1) % kBuffers;
   const size_t encoded_size = EncodedSize(size);
   if (encoded.size() < encoded_size) encoded.resize(encoded_size);
   EncodeBase64To(std::string_view(document_).substr(0, size), encoded.data());
   document_.erase(0, size);
-  if (!WaitForWrite()) return false;
   const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
-  // An empty piece would mean nothing handed over.
-  if (in_background && !piece.empty() && HandOver(piece)) return true;
-  return file_->Append(piece);  // also when no thread can be had
+  if (in_background && HandOver(piece)) return true;
+  // Also when no thread can be had: after the pieces handed over, here.
+  return WaitForWrites(0) && file_->Append(piece);
 }
 
 bool TemplateFileWriter::Flush() {

@@ -58,27 +58,32 @@ class TemplateFileWriter {
   // Writes what the writing thread is handed until it is told to stop.
   void WriteHandedOver();
 
-  // Waits for the write in flight, if any; returns whether every write so
-  // far succeeded.
-  bool WaitForWrite();
+  // Waits until at most `most_in_flight` pieces handed over are not yet
+  // written; returns whether every write so far succeeded.
+  bool WaitForWrites(size_t most_in_flight);
 
   std::unique_ptr<textops::FileReplacement> file_;
   const size_t piece_size_;
   std::string document_;
-  // Base64 is encoded into one buffer while the other is being written.
-  std::array<std::string, 2> encoded_;
+  // Base64 is encoded into one buffer while the others are being written:
+  // more than one waiting, so that a write that stops to flush the file
+  // (see textops::FileReplacement::Append) does not stop the building.
+  static constexpr size_t kBuffers = 4;
+  std::array<std::string, kBuffers> encoded_;
   size_t next_encoded_ = 0;
   bool in_line_ = false;
 
   // The writing thread, started with the first piece of a document larger
-  // than a piece and ended by the destructor. It takes one piece at a time
-  // in `handed_over_` and empties it when the piece is written.
+  // than a piece and ended by the destructor. Piece number n handed over
+  // waits in pieces_[n % kBuffers]; the thread writes them in order.
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string_view handed_over_;  // guarded by mutex_
-  bool write_failed_ = false;     // guarded by mutex_
-  bool stopping_ = false;         // guarded by mutex_
+  std::array<std::string_view, kBuffers> pieces_;  // guarded by mutex_
+  size_t handed_over_ = 0;                         // guarded by mutex_
+  size_t written_ = 0;                             // guarded by mutex_
+  bool write_failed_ = false;                      // guarded by mutex_
+  bool stopping_ = false;                          // guarded by mutex_
 };
 
 }  // namespace conversion
