@@ -96,8 +96,8 @@ bool TemplateFileWriter::Write(size_t size, bool in_background) {
 
 bool TemplateFileWriter::Flush() {
   if (document_.size() < piece_size_) return true;
-  return Write(document_.size() / 3 * 3,
-               /*in_background=*/true);  // pieces of whole groups encode one after another
+  // Pieces of whole groups of 3 bytes encode one after another.
+  return Write(document_.size() / 3 * 3, /*in_background=*/true);
 }
 
 bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
