@@ -24,7 +24,7 @@ cmake --build "$windows_build" -j "$(nproc)" --target convert_file
 export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/linux" "$work/windows"
+mkdir -p "$work/linux" "$work/windows" "$work/start"
 "$linux_build/bench/generate_text" 100 "$work/big.txt"
 printf x >"$work/tiny.txt"
 # A wine server that stays between the runs (10 s after the last program),
@@ -33,11 +33,18 @@ printf x >"$work/tiny.txt"
 wineserver -p10 </dev/null >/dev/null 2>&1 || true  # one that runs already does too
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
-# Prints the best wall time of $runs runs of the command, in seconds.
+# best_of FOLDER COMMAND...: prints the best wall time of $runs runs of the
+# command, which writes into FOLDER, in seconds. FOLDER is emptied before
+# every run: the Linux program drops the cached pages of a .rux that it
+# replaces, so that the new one gets memory just in use (much cheaper than
+# fresh memory on a virtual machine), which Windows has no call for; with the
+# .rux of the run before left in place the two would not start alike.
 best_of() {
-  local best=
+  local folder=$1 best=
+  shift
   for ((run = 0; run < runs; run++)); do
     local start end
+    rm -f "$folder"/*
     start=$(date +%s.%N)
     "$@" >/dev/null 2>&1 </dev/null
     end=$(date +%s.%N)
@@ -45,11 +52,11 @@ best_of() {
   done
   echo "$best"
 }
-linux=$(best_of "$linux_build/bench/convert_file" "$work/big.txt" "$work/linux")
-windows=$(best_of wine "$windows_build/bench/convert_file.exe" \
+linux=$(best_of "$work/linux" "$linux_build/bench/convert_file" "$work/big.txt" "$work/linux")
+windows=$(best_of "$work/windows" wine "$windows_build/bench/convert_file.exe" \
   "$(winepath -w "$work/big.txt" 2>/dev/null)" "$(winepath -w "$work/windows" 2>/dev/null)")
-start=$(best_of wine "$windows_build/bench/convert_file.exe" \
-  "$(winepath -w "$work/tiny.txt" 2>/dev/null)" "$(winepath -w "$work/windows" 2>/dev/null)")
+start=$(best_of "$work/start" wine "$windows_build/bench/convert_file.exe" \
+  "$(winepath -w "$work/tiny.txt" 2>/dev/null)" "$(winepath -w "$work/start" 2>/dev/null)")
 cmp -s "$work/linux/big.rux" "$work/windows/big.rux" || { echo "the .rux files differ" >&2; exit 1; }
 awk -v w="$windows" -v l="$linux" -v s="$start" 'BEGIN {
   printf "Linux %.2f s, Windows under wine %.2f s: %.2fx; without wine'"'"'s start (%.2f s): %.2fx (target at most 1.5x)\n", l, w, w / l, s, (w - s) / l

@@ -30,28 +30,74 @@ TemplateFileWriter::TemplateFileWriter(std::unique_ptr<textops::FileReplacement>
   document_.reserve(piece_size_ * 8 + 64);
 }
 
-bool TemplateFileWriter::WaitForWrite() { return !writing_.valid() || writing_.get(); }
+TemplateFileWriter::~TemplateFileWriter() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
 
-bool TemplateFileWriter::Write(size_t size) {
+bool TemplateFileWriter::WaitForWrites(size_t most_in_flight) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return handed_over_ - written_ <= most_in_flight; });
+  return !write_failed_;
+}
+
+bool TemplateFileWriter::HandOver(std::string_view encoded) {
+  if (!writer_.joinable()) {
+    try {
+      writer_ = std::thread(&TemplateFileWriter::WriteHandedOver, this);
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    pieces_[handed_over_ % kBuffers] = encoded;
+    ++handed_over_;
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void TemplateFileWriter::WriteHandedOver() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || written_ != handed_over_; });
+    if (stopping_) return;  // pieces still waiting belong to an abandoned file
+    const std::string_view piece = pieces_[written_ % kBuffers];
+    lock.unlock();
+    const bool written = file_->Append(piece);
+    lock.lock();
+    write_failed_ = write_failed_ || !written;
+    ++written_;
+    changed_.notify_all();
+  }
+}
+
+bool TemplateFileWriter::Write(size_t size, bool in_background) {
+  // The buffer to encode into is free once no more than the other buffers
+  // are being written.
+  if (!WaitForWrites(kBuffers - 1)) return false;
   std::string& encoded = encoded_[next_encoded_];
-  next_encoded_ ^= 1;
+  next_encoded_ = (next_encoded_ + 1) % kBuffers;
   const size_t encoded_size = EncodedSize(size);
   if (encoded.size() < encoded_size) encoded.resize(encoded_size);
   EncodeBase64To(std::string_view(document_).substr(0, size), encoded.data());
   document_.erase(0, size);
-  if (!WaitForWrite()) return false;
   const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
-  try {
-    writing_ = std::async(std::launch::async, [this, piece] { return file_->Append(piece); });
-  } catch (const std::system_error&) {  // no thread to be had: write here
-    return file_->Append(piece);
-  }
-  return true;
+  if (in_background && HandOver(piece)) return true;
+  // Also when no thread can be had: after the pieces handed over, here.
+  return WaitForWrites(0) && file_->Append(piece);
 }
 
 bool TemplateFileWriter::Flush() {
   if (document_.size() < piece_size_) return true;
-  return Write(document_.size() / 3 * 3);  // pieces of whole groups encode one after another
+  // Pieces of whole groups of 3 bytes encode one after another.
+  return Write(document_.size() / 3 * 3, /*in_background=*/true);
 }
 
 bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
@@ -70,7 +116,8 @@ bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
 }
 
 bool TemplateFileWriter::Commit() {
-  return Write(document_.size()) && WaitForWrite() && file_->Commit();
+  // Nothing is left to overlap with the last piece.
+  return Write(document_.size(), /*in_background=*/false) && file_->Commit();
 }
 
 }  // namespace conversion

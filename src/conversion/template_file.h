@@ -1,17 +1,19 @@
 // A template file written as a stream: the template document is built in a
 // buffer of a fixed size, from the pieces of template_document.h, and goes
 // into the file as Base64 whenever the buffer fills, so that memory does not
-// grow with the document. The writes run on a second thread, while the next
-// piece is read and built.
+// grow with the document. The writes of a large document run on a second
+// thread, while the next piece is read and built.
 #ifndef CONVERSION_TEMPLATE_FILE_H_
 #define CONVERSION_TEMPLATE_FILE_H_
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "textops/files.h"
 
@@ -24,6 +26,8 @@ class TemplateFileWriter {
   TemplateFileWriter(std::unique_ptr<textops::FileReplacement> file, size_t piece_size);
   TemplateFileWriter(const TemplateFileWriter&) = delete;
   TemplateFileWriter& operator=(const TemplateFileWriter&) = delete;
+  // Ends the writing thread; a file not committed is abandoned.
+  ~TemplateFileWriter();
 
   // The document bytes not written yet. Append the pieces of the document
   // here in order, and call Flush() now and then.
@@ -43,21 +47,43 @@ class TemplateFileWriter {
   bool Commit();
 
  private:
-  bool Write(size_t size);
+  // Encodes and writes the first `size` bytes of the document, on the
+  // writing thread when `in_background` and the thread can be had.
+  bool Write(size_t size, bool in_background);
 
-  // Waits for the write in flight, if any; returns whether it succeeded.
-  bool WaitForWrite();
+  // Hands `encoded` to the writing thread, which it starts first when there
+  // is none. Returns false when no thread can be started.
+  bool HandOver(std::string_view encoded);
+
+  // Writes what the writing thread is handed until it is told to stop.
+  void WriteHandedOver();
+
+  // Waits until at most `most_in_flight` pieces handed over are not yet
+  // written; returns whether every write so far succeeded.
+  bool WaitForWrites(size_t most_in_flight);
 
   std::unique_ptr<textops::FileReplacement> file_;
   const size_t piece_size_;
   std::string document_;
-  // Base64 is encoded into one buffer while the other is being written.
-  std::array<std::string, 2> encoded_;
+  // Base64 is encoded into one buffer while the others are being written:
+  // more than one waiting, so that a write that stops to flush the file
+  // (see textops::FileReplacement::Append) does not stop the building.
+  static constexpr size_t kBuffers = 4;
+  std::array<std::string, kBuffers> encoded_;
   size_t next_encoded_ = 0;
   bool in_line_ = false;
-  // The write in flight on a second thread; destroyed first, so that it
-  // ends before the buffer and the file go.
-  std::future<bool> writing_;
+
+  // The writing thread, started with the first piece of a document larger
+  // than a piece and ended by the destructor. Piece number n handed over
+  // waits in pieces_[n % kBuffers]; the thread writes them in order.
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::array<std::string_view, kBuffers> pieces_;  // guarded by mutex_
+  size_t handed_over_ = 0;                         // guarded by mutex_
+  size_t written_ = 0;                             // guarded by mutex_
+  bool write_failed_ = false;                      // guarded by mutex_
+  bool stopping_ = false;                          // guarded by mutex_
 };
 
 }  // namespace conversion

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "textops/codepage.h"
+#include "textops/text.h"
 
 namespace conversion {
 namespace {
@@ -88,7 +89,11 @@ class CrLfFinder {
  public:
   void Look(std::string_view text) {
     if (found_ || text.empty()) return;
-    found_ = (after_cr_ && text.front() == '\n') || text.find("\r\n") != std::string_view::npos;
+    found_ = after_cr_ && text.front() == '\n';
+    for (size_t cr = textops::FindByte(text, '\r'); !found_ && cr != std::string_view::npos;
+         cr = textops::FindByte(text, '\r', cr + 1)) {
+      found_ = cr + 1 < text.size() && text[cr + 1] == '\n';
+    }
     after_cr_ = text.back() == '\r';
   }
   bool found() const { return found_; }
@@ -142,7 +147,7 @@ bool SurveyBytes(Pieces& pieces, Survey& survey) {
   CrLfFinder cr_lf;
   for (;;) {
     std::string_view piece = pieces.piece();
-    const size_t nul = piece.find('\0');
+    const size_t nul = textops::FindByte(piece, '\0');
     const bool text_ends = nul != std::string_view::npos || pieces.at_end();
     piece = piece.substr(0, nul);
     const size_t whole = text_ends ? piece.size() : WholeUtf8Characters(piece);
@@ -171,7 +176,7 @@ bool SurveyUtf16(Pieces& pieces, Survey& survey) {
     decoded.clear();
     const std::string_view piece = pieces.piece();
     const size_t used = textops::AppendUtf16AsUtf8(piece, big_endian, pieces.at_end(), decoded);
-    const size_t nul = decoded.find('\0');
+    const size_t nul = textops::FindByte(decoded, '\0');
     const std::string_view text = std::string_view(decoded).substr(0, nul);
     survey.has_text = survey.has_text || !text.empty();
     cr_lf.Look(text);
@@ -214,9 +219,8 @@ class LineSplitter {
       }
     }
     for (size_t from = start; from < text.size();) {
-      const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
-      if (found == nullptr) break;
-      const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+      const size_t lf = textops::FindByte(text, '\n', from);
+      if (lf == std::string_view::npos) break;
       from = lf + 1;
       size_t line_end = lf;
       if (cr_lf_) {
@@ -265,13 +269,13 @@ std::string_view DecodePiece(const Pieces& pieces, Form form, std::string& decod
   decoded.clear();
   if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
     used = textops::AppendUtf16AsUtf8(piece, form == Form::kUtf16Be, text_ends, decoded);
-    if (const size_t nul = decoded.find('\0'); nul != std::string::npos) {
+    if (const size_t nul = textops::FindByte(decoded, '\0'); nul != std::string::npos) {
       decoded.resize(nul);
       text_ends = true;
     }
     return decoded;
   }
-  if (const size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+  if (const size_t nul = textops::FindByte(piece, '\0'); nul != std::string_view::npos) {
     piece = piece.substr(0, nul);
     text_ends = true;
   }

@@ -11,6 +11,8 @@
 #include <simdjson.h>
 #endif
 
+#include "textops/utf8_internal.h"
+
 namespace textops {
 namespace {
 
@@ -330,8 +332,7 @@ size_t AppendDecoded(std::string_view input, std::string& out, DecodeBlock decod
   return in - begin;
 }
 
-#ifndef TEXTOPS_HAVE_SIMDJSON
-// IsValidUtf8 runs a DFA over the bytes in the shift-based form: the entry of
+// IsValidUtf8Dfa runs a DFA over the bytes in the shift-based form: the entry of
 // a byte packs the next state of every state as a shift amount, so each byte
 // costs one load and one shift, with no branch. States are multiples of 6.
 enum Utf8State : uint64_t {
@@ -382,7 +383,6 @@ constexpr std::array<uint64_t, 256> kUtf8Transitions = MakeUtf8Transitions();
 uint64_t NextUtf8State(uint64_t state, char byte) {
   return kUtf8Transitions[static_cast<unsigned char>(byte)] >> (state & 63);
 }
-#endif
 
 }  // namespace
 
@@ -481,10 +481,9 @@ std::string Utf16ToText(std::u16string_view utf16) {
   return Utf8ToText(Utf16ToUtf8(bytes, false));
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-#ifdef TEXTOPS_HAVE_SIMDJSON
-  return simdjson::validate_utf8(bytes.data(), bytes.size());
-#else
+namespace internal {
+
+bool IsValidUtf8Dfa(std::string_view bytes) {
   // Two walks side by side, one from a character start near the middle, keep
   // the processor busy while each waits for its previous state. A first half
   // that ends inside a character ends outside kAccept.
@@ -503,6 +502,17 @@ bool IsValidUtf8(std::string_view bytes) {
   for (size_t i = both; i < second.size(); ++i)
     second_state = NextUtf8State(second_state, second[i]);
   return (first_state & 63) == kAccept && (second_state & 63) == kAccept;
+}
+
+}  // namespace internal
+
+bool IsValidUtf8(std::string_view bytes) {
+#ifdef TEXTOPS_HAVE_SIMDJSON
+  return simdjson::validate_utf8(bytes.data(), bytes.size());
+#else
+  static const auto validate =
+      internal::CpuHasSsse3() ? internal::IsValidUtf8Ssse3 : internal::IsValidUtf8Dfa;
+  return validate(bytes);
 #endif
 }
 

@@ -53,8 +53,10 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
   virtual ~FileReplacement() = default;
 
-  // Appends `bytes` to the new content. Returns false when the write fails;
-  // every later Append() and Commit() then fails too.
+  // Appends `bytes` to the new content, and starts putting it on disk (on
+  // Windows, which has no call that only starts it, by flushing every few
+  // MiB), so that Commit() has little left to wait for. Returns false when
+  // the write fails; every later Append() and Commit() then fails too.
   virtual bool Append(std::string_view bytes) = 0;
 
   // Flushes the new content to disk and puts it in place of the target. A

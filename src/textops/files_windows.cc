@@ -153,6 +153,14 @@ class WindowsFileReplacement final : public FileReplacement {
       const DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kMostAtOnce));
       ok_ = WriteFile(file_.get(), bytes.data(), piece, &written, nullptr) && written > 0;
       if (ok_) bytes.remove_prefix(written);
+      unflushed_ += written;
+    }
+    // Puts what was written on disk every few MiB, so that the flush in
+    // Commit() waits for little more than the last of it: Windows has no
+    // call that only starts the writing.
+    if (ok_ && unflushed_ >= kFlushEvery) {
+      ok_ = FlushFileBuffers(file_.get()) != 0;
+      unflushed_ = 0;
     }
     return ok_;
   }
@@ -168,6 +176,8 @@ class WindowsFileReplacement final : public FileReplacement {
   Handle file_;
   const std::wstring temporary_;
   const std::wstring target_;
+  static constexpr size_t kFlushEvery = size_t{8} << 20;
+  size_t unflushed_ = 0;
   bool ok_ = true;
   bool committed_ = false;
 };

@@ -1,6 +1,10 @@
 #include "textops/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace textops {
 namespace {
@@ -70,6 +74,32 @@ std::vector<std::string_view> SplitText(std::string_view text, std::string_view 
   }
   if (piece_start < text.size()) pieces.push_back(text.substr(piece_start));
   return pieces;
+}
+
+size_t FindByte(std::string_view bytes, char byte, size_t from) {
+  size_t i = from;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(byte);
+  const auto matches_at = [&](size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))};
+  };
+  // 64 bytes a round keeps up with the C library's wider searches on Linux.
+  for (; bytes.size() - i >= 64; i += 64) {
+    const uint64_t matches = matches_at(i) | matches_at(i + 16) << 16 | matches_at(i + 32) << 32 |
+                             matches_at(i + 48) << 48;
+    if (matches != 0) return i + static_cast<size_t>(__builtin_ctzll(matches));
+  }
+  for (; bytes.size() - i >= 16; i += 16) {
+    if (const uint64_t matches = matches_at(i); matches != 0) {
+      return i + static_cast<size_t>(__builtin_ctzll(matches));
+    }
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] == byte) return i;
+  }
+  return std::string_view::npos;
 }
 
 std::string BytesToText(std::string bytes) {

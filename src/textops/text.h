@@ -8,6 +8,7 @@
 #ifndef TEXTOPS_TEXT_H_
 #define TEXTOPS_TEXT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ std::string ToLowerCase(std::string_view text);
 //   byte after a lead byte ever begins a match.
 // REQUIRES: `delimiter` is not empty.
 std::vector<std::string_view> SplitText(std::string_view text, std::string_view delimiter);
+
+// Returns the position of the first `byte` in `bytes` at or after `from`, or
+// std::string_view::npos when there is none: std::memchr, 16 bytes at a time
+// on every platform (the C library of Windows searches byte by byte).
+// REQUIRES: `from` <= `bytes.size()`.
+size_t FindByte(std::string_view bytes, char byte, size_t from = 0);
 
 // Returns the bytes of `bytes` before its first zero byte, or all of them when
 // it has none. Takes its argument by value so that a moved-in string is cut in

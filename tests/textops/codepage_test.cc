@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "textops/utf8_internal.h"
+
 namespace textops {
 namespace {
 
@@ -163,6 +169,74 @@ TEST(CodePageTest, IsValidUtf8) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(internal::IsValidUtf8Dfa(c.bytes), c.valid)
+        << testing::PrintToString(std::string(c.bytes));
+    if (internal::CpuHasSsse3()) {
+      EXPECT_EQ(internal::IsValidUtf8Ssse3(c.bytes), c.valid)
+          << testing::PrintToString(std::string(c.bytes));
+    }
+  }
+}
+
+TEST(CodePageTest, Utf8ValidatorsAgreeOnEveryShortSequenceAcrossBlocks) {
+  if (!internal::CpuHasSsse3()) GTEST_SKIP() << "This processor lacks SSSE3.";
+  // Every first byte, then a byte, or after a lead byte up to three bytes,
+  // from the edges of the ranges that the rules of UTF-8 draw; at the start,
+  // across the end of a 16-byte block, and at the end of the input or
+  // followed by ASCII.
+  constexpr unsigned char kEdges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                                      0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  char buffer[48];
+  const auto expect_agreement = [&](size_t offset, size_t length) {
+    for (const size_t size : {offset + length, sizeof buffer}) {
+      const std::string_view bytes(buffer, size);
+      ASSERT_EQ(internal::IsValidUtf8Ssse3(bytes), internal::IsValidUtf8Dfa(bytes))
+          << testing::PrintToString(std::string(bytes));
+    }
+  };
+  for (const size_t offset : {size_t{0}, size_t{13}, size_t{15}}) {
+    std::memset(buffer, 'a', sizeof buffer);
+    for (int first = 0; first < 256; ++first) {
+      buffer[offset] = static_cast<char>(first);
+      expect_agreement(offset, 1);
+      for (const unsigned char second : kEdges) {
+        buffer[offset + 1] = static_cast<char>(second);
+        expect_agreement(offset, 2);
+        if (first < 0xC0) continue;
+        for (const unsigned char third : kEdges) {
+          buffer[offset + 2] = static_cast<char>(third);
+          expect_agreement(offset, 3);
+          for (const unsigned char fourth : kEdges) {
+            buffer[offset + 3] = static_cast<char>(fourth);
+            expect_agreement(offset, 4);
+          }
+          buffer[offset + 3] = 'a';
+        }
+        buffer[offset + 2] = 'a';
+      }
+      buffer[offset + 1] = 'a';
+    }
+  }
+}
+
+TEST(CodePageTest, Utf8ValidatorsAgreeOnDamagedText) {
+  if (!internal::CpuHasSsse3()) GTEST_SKIP() << "This processor lacks SSSE3.";
+  // Chinese, ASCII and four-byte text of every length up to 100 bytes, whole
+  // and with one byte changed at every place.
+  std::string text;
+  while (text.size() < 100) text += "\u4E2D\u6587 ab\U0001F600c\u00E9";
+  for (size_t size = 0; size <= 100; ++size) {
+    std::string bytes = text.substr(0, size);
+    ASSERT_EQ(internal::IsValidUtf8Ssse3(bytes), internal::IsValidUtf8Dfa(bytes)) << size;
+    for (size_t at = 0; at < size; ++at) {
+      for (const char changed : {'\x00', '\x80', '\xBF', '\xC3', '\xE4', '\xF0', '\xFF'}) {
+        const char kept = bytes[at];
+        bytes[at] = changed;
+        ASSERT_EQ(internal::IsValidUtf8Ssse3(bytes), internal::IsValidUtf8Dfa(bytes))
+            << testing::PrintToString(bytes);
+        bytes[at] = kept;
+      }
+    }
   }
 }
 

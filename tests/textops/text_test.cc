@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace textops {
 namespace {
 
@@ -92,6 +95,26 @@ TEST(BytesToTextTest, CutsAtFirstZeroByte) {
   EXPECT_EQ(BytesToText("\0a"s), "");
   EXPECT_EQ(BytesToText(""), "");
   EXPECT_EQ(BytesToText("ab"), "ab");
+}
+
+TEST(FindByteTest, FindsTheFirstMatchFromAnyStartAsStringViewFindDoes) {
+  // Lengths and positions around the 16- and 64-byte blocks of the search,
+  // matches before the start, twice over, and in a text of other bytes that
+  // differ from the one sought only in one bit.
+  for (const char byte : {'\0', '\n', '\x7F', '\x80', '\xFF'}) {
+    for (size_t size = 0; size <= 150; ++size) {
+      for (size_t at : {size_t{0}, size / 3, size / 2, size - 1, size}) {
+        std::string bytes(size, static_cast<char>(byte ^ 1));
+        if (at < size) bytes[at] = byte;
+        if (at + 17 < size) bytes[at + 17] = byte;
+        const std::string_view view = bytes;
+        for (size_t from : {size_t{0}, size / 2, size}) {
+          EXPECT_EQ(FindByte(view, byte, from), view.find(byte, from))
+              << "byte " << int{byte} << ", size " << size << ", at " << at << ", from " << from;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
