@@ -174,6 +174,13 @@ TEST_F(Win32ToolkitTest, TheWindowScalesByTheScreensDpi) {
   EXPECT_EQ(rect.right - rect.left, scaled(definition_.width));
   EXPECT_EQ(rect.bottom - rect.top, scaled(definition_.height));
   EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - scaled(definition_.width)) / 2);
+  // The client area: the window less the frame and caption at this DPI.
+  RECT frame{};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE, 0);
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, scaled(definition_.width) - (frame.right - frame.left));
+  EXPECT_EQ(client.bottom, scaled(definition_.height) - (frame.bottom - frame.top));
   for (const ControlDefinition& row : definition_.controls) {
     SCOPED_TRACE(std::string(row.name));
     const RECT place = PlaceOf(Control(row.control));
