@@ -2,7 +2,9 @@
 # Cross-compiles the Windows program and its tests with mingw-w64 and runs the
 # tests under wine: on an Xvfb display of their own, in a fresh wine prefix
 # set up like a Chinese Windows (scripts/wine-prefix.sh) in a temporary
-# folder. BUILD_DIR picks the build folder (default build/windows).
+# folder; then compares the .rux files that it writes with the Linux
+# program's (scripts/compare-windows-output.sh). BUILD_DIR picks the build
+# folder (default build/windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/windows}
@@ -38,3 +40,6 @@ export DISPLAY=:$(head -n 1 "$scratch/display")
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure --timeout 120 -j "$jobs"
+# The same .rux bytes as the Linux program (build/release, or LINUX_BUILD)
+# for every input of the property test and the fuzzer's seed corpus.
+WINDOWS_BUILD=$build scripts/compare-windows-output.sh

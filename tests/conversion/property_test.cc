@@ -3,11 +3,15 @@
 // file is read back with a real XML parser. The generator knows the text that
 // each file holds, so the expected lines never come from the program's own
 // decoder. Fixed seeds keep every run the same; a failure names its seed.
+// With TABULON_PROPERTY_INPUTS set to a folder, the test also writes every
+// input that it generates there (see InputExport), for
+// scripts/compare-windows-output.sh.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -294,6 +298,49 @@ std::vector<FolderFile> RandomFolder(Random& random) {
   return files;
 }
 
+// Writes the generated inputs into the folder that TABULON_PROPERTY_INPUTS
+// names, under the names that Windows allows: each text file as
+// "files/<seed>/<name>.txt", each folder as "folders/<folder>/<file name>".
+// Nothing when the variable is not set.
+class InputExport {
+ public:
+  InputExport() {
+    if (const char* folder = std::getenv("TABULON_PROPERTY_INPUTS")) folder_ = folder;
+  }
+
+  void AddTextFile(std::uint64_t seed, std::string_view name, const std::string& bytes) const {
+    if (folder_.empty()) return;
+    Write(folder_ / "files" / std::to_string(seed), std::string(name) + ".txt", bytes);
+  }
+
+  void AddFolder(const std::string& folder, const std::vector<FolderFile>& files) const {
+    if (folder_.empty()) return;
+    std::filesystem::create_directories(folder_ / "folders" / folder);
+    for (const FolderFile& file : files) Write(folder_ / "folders" / folder, file.name, file.bytes);
+  }
+
+ private:
+  // Windows allows no '<', '>', '"' and control characters in a file name:
+  // they become characters that no generated name holds.
+  static std::string WindowsFileName(std::string name) {
+    for (char& c : name) {
+      if (c == '<') c = '(';
+      if (c == '>') c = ')';
+      if (c == '"') c = '!';
+      if (c == '\t') c = '_';
+    }
+    return name;
+  }
+
+  static void Write(const std::filesystem::path& folder, const std::string& name,
+                    const std::string& bytes) {
+    std::filesystem::create_directories(folder);
+    testing_support::WriteFile(folder / WindowsFileName(name), bytes);
+  }
+
+  std::filesystem::path folder_;
+};
+
 class ConversionPropertyTest : public ::testing::Test {
  protected:
   ConversionPropertyTest() : input_dir_(temp_.path() / "in"), run_dir_(temp_.path() / "run") {
@@ -364,6 +411,7 @@ class ConversionPropertyTest : public ::testing::Test {
   std::filesystem::path input_dir_;
   std::filesystem::path run_dir_;
   std::map<std::string, std::string> run_files_;
+  InputExport export_;
 };
 
 TEST_F(ConversionPropertyTest, TemplatesReadBackAsTheLinesOfTheText) {
@@ -375,8 +423,9 @@ TEST_F(ConversionPropertyTest, TemplatesReadBackAsTheLinesOfTheText) {
       Random random(seed);
       const Sample sample = encoding.encode(random, RandomText(random, encoding.repertoire));
       const std::vector<std::string> expected = ExpectedLines(sample.text);
-      const std::optional<TemplateContent> content =
-          Convert(sample.bytes, kNames[i % std::size(kNames)]);
+      const std::string_view name = kNames[i % std::size(kNames)];
+      export_.AddTextFile(seed, name, sample.bytes);
+      const std::optional<TemplateContent> content = Convert(sample.bytes, name);
       EXPECT_EQ(content.has_value(), !expected.empty());
       if (content) {
         EXPECT_EQ(content->entries[0].lines, expected);
@@ -396,6 +445,7 @@ TEST_F(ConversionPropertyTest, FoldersReadBackFileByFileInCodePageOrder) {
     for (const FolderFile& file : files) {
       testing_support::WriteFile(input_dir_ / folder / file.name, file.bytes);
     }
+    export_.AddFolder(folder, files);
     // Entries in the order of the names' bytes in GB18030.
     std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
       return ToGb18030(a.name) < ToGb18030(b.name);
@@ -433,8 +483,10 @@ TEST_F(ConversionPropertyTest, AnyBytesGiveAWellFormedTemplateOrNone) {
   for (std::uint64_t seed = 0; seed < kRandomByteCases; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Random random(seed + 100000);
-    Convert(seed % 2 == 0 ? RandomBytes(random) : AlmostUtf8(random),
-            kNames[seed % std::size(kNames)]);
+    const std::string bytes = seed % 2 == 0 ? RandomBytes(random) : AlmostUtf8(random);
+    const std::string_view name = kNames[seed % std::size(kNames)];
+    export_.AddTextFile(seed + 100000, name, bytes);
+    Convert(bytes, name);
     if (HasFailure()) return;
   }
 }

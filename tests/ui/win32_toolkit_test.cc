@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -151,6 +152,67 @@ TEST_F(Win32ToolkitTest, TheWindowIsFixedCentredAndOfTheDefinedSize) {
   EXPECT_EQ(WindowText(window), "Tabulon Forge By Pemwick");
   toolkit_.ShowMainWindow();
   EXPECT_TRUE(IsWindowVisible(window));
+}
+
+// The whole definition scaled by the screen's DPI over 96. The suite runs at
+// 96 DPI, where that is the definition to the pixel;
+// tests/ui/windows_dpi_test.sh runs this test again with the screen at 144
+// DPI, and names that in TABULON_SCREEN_DPI.
+TEST_F(Win32ToolkitTest, TheWindowScalesByTheScreensDpi) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (const char* expected = std::getenv("TABULON_SCREEN_DPI")) {
+    ASSERT_EQ(dpi, std::atoi(expected)) << "the screen's DPI was not set";
+  }
+  ASSERT_EQ(toolkit_.dpi(), dpi);
+  const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+
+  HWND window = toolkit_.window();
+  RECT rect;
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.right - rect.left, scaled(definition_.width));
+  EXPECT_EQ(rect.bottom - rect.top, scaled(definition_.height));
+  EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - scaled(definition_.width)) / 2);
+  // The client area: the window less the frame and caption at this DPI.
+  RECT frame{};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE, 0);
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, scaled(definition_.width) - (frame.right - frame.left));
+  EXPECT_EQ(client.bottom, scaled(definition_.height) - (frame.bottom - frame.top));
+  for (const ControlDefinition& row : definition_.controls) {
+    SCOPED_TRACE(std::string(row.name));
+    const RECT place = PlaceOf(Control(row.control));
+    EXPECT_EQ(place.left, scaled(row.left));
+    EXPECT_EQ(place.top, scaled(row.top));
+    EXPECT_EQ(place.right - place.left, scaled(row.width));
+    if (row.kind != ControlKind::kDropDownList) {
+      EXPECT_EQ(place.bottom - place.top, scaled(row.height));
+    }
+  }
+
+  // The message font at this DPI, and the opened list within the scaled reach.
+  LOGFONTW used{};
+  GetObjectW(
+      reinterpret_cast<HFONT>(SendMessageW(Control(ui::Control::kModeList), WM_GETFONT, 0, 0)),
+      sizeof(used), &used);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  EXPECT_STREQ(used.lfFaceName, metrics.lfMessageFont.lfFaceName);
+  EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight);
+  toolkit_.ShowMainWindow();
+  HWND list = Control(ui::Control::kModeList);
+  SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(list, &info));
+  RECT box, opened;
+  GetWindowRect(list, &box);
+  GetWindowRect(info.hwndList, &opened);
+  EXPECT_LE(opened.bottom - box.top, scaled(definition_.drop_down_height));
+  SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(Win32ToolkitTest, ControlsFollowTheDefinition) {
