@@ -11,26 +11,14 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tabulon-forge
 
-scratch=$(mktemp -d)
-display_pid=
+source scripts/wine-session.sh
 program_pid=
 cleanup() {
   if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null || true; fi
-  WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
-  if [[ -n $display_pid ]]; then kill "$display_pid" 2>/dev/null || true; fi
-  rm -rf "$scratch"
+  wine_session_end
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" \
-  </dev/null >/dev/null 2>&1 &
-display_pid=$!
-for ((i = 0; i < 100; i++)); do
-  [[ -s $scratch/display ]] && break
-  sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$scratch/display")
-{ eval "$(scripts/wine-prefix.sh "$scratch")"; } 2>/dev/null  # bash warns of the locale it cannot load itself
+wine_session_start 800x600x24
 
 wait_for() {
   for ((i = 0; i < 300; i++)); do
@@ -43,9 +31,9 @@ wait_for() {
 main_window() { xdotool search --onlyvisible --name '^tabulon forge by pemwick$' 2>/dev/null | head -1; }
 has_main_window() { [[ -n $(main_window) ]]; }
 
-mkdir -p "$scratch/run" docs
-cp "$build/src/ui/tabulon-forge.exe" "$scratch/run/"
-(cd "$scratch/run" && exec wine tabulon-forge.exe </dev/null >/dev/null 2>&1) &
+mkdir -p "$wine_scratch/run" docs
+cp "$build/src/ui/tabulon-forge.exe" "$wine_scratch/run/"
+(cd "$wine_scratch/run" && exec wine tabulon-forge.exe </dev/null >/dev/null 2>&1) &
 program_pid=$!
 wait_for has_main_window
 eval "$(xdotool getwindowgeometry --shell "$(main_window)")"

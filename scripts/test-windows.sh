@@ -14,26 +14,10 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTABULON_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
-scratch=$(mktemp -d)
-display_pid=
-cleanup() {
-  WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
-  if [[ -n $display_pid ]]; then kill "$display_pid" 2>/dev/null || true; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source scripts/wine-session.sh
+trap wine_session_end EXIT
+wine_session_start 1024x768x24
 
-# A display of our own; Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-  </dev/null >/dev/null 2>&1 &
-display_pid=$!
-for ((i = 0; i < 100; i++)); do
-  [[ -s $scratch/display ]] && break
-  sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$scratch/display")
-
-{ eval "$(scripts/wine-prefix.sh "$scratch")"; } 2>/dev/null  # bash warns of the locale it cannot load itself
 # wine's background services, started by the first program, would inherit
 # CTest's output and keep it open, so that CTest never ends: start them now,
 # detached, with a server that stays until the cleanup.
