@@ -1,6 +1,7 @@
 #include "conversion/template_document.h"
 
 #include <array>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -9,6 +10,8 @@ namespace conversion {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kContentStart = "<content>";
+constexpr std::string_view kContentEnd = "</content>\r\n";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // What a byte of UTF-8 needs when it goes into the document. A parser reads
@@ -117,6 +120,19 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
   out.append(text, run_start);
 }
 
+// Appends the content element of a line that needs no escaping in one
+// growth of the string, the tags copied inline: lines are most of a
+// document, and an append of each piece costs a library call of its own
+// (a slow one in some C libraries).
+void AppendPlainContentLine(std::string& out, std::string_view line) {
+  const size_t at = out.size();
+  out.resize(at + kContentStart.size() + line.size() + kContentEnd.size());
+  char* element = out.data() + at;
+  std::memcpy(element, kContentStart.data(), kContentStart.size());
+  line.copy(element + kContentStart.size(), line.size());
+  std::memcpy(element + kContentStart.size() + line.size(), kContentEnd.data(), kContentEnd.size());
+}
+
 void AppendTitled(std::string& out, std::string_view start_tag, std::string_view title) {
   out.append(start_tag);
   AppendEscaped(out, title, /*in_attribute=*/true);
@@ -135,18 +151,22 @@ void AppendEntryHead(std::string& out, std::string_view title) {
 }
 
 void AppendContentLine(std::string& out, std::string_view line) {
+  if (NextByteToLookAt(line, 0, /*in_attribute=*/false) == line.size()) {
+    AppendPlainContentLine(out, line);
+    return;
+  }
   AppendContentStart(out);
   AppendContentText(out, line);
   AppendContentEnd(out);
 }
 
-void AppendContentStart(std::string& out) { out.append("<content>"); }
+void AppendContentStart(std::string& out) { out.append(kContentStart); }
 
 void AppendContentText(std::string& out, std::string_view part) {
   AppendEscaped(out, part, /*in_attribute=*/false);
 }
 
-void AppendContentEnd(std::string& out) { out.append("</content>").append(kCrLf); }
+void AppendContentEnd(std::string& out) { out.append(kContentEnd); }
 
 void AppendEntryTail(std::string& out) { out.append("</entry>").append(kCrLf); }
 

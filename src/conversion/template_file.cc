@@ -101,6 +101,10 @@ bool TemplateFileWriter::Flush() {
 }
 
 bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
+  if (!in_line_ && line_ends && part.size() <= piece_size_) {  // a whole line, the most common
+    AppendContentLine(document_, part);
+    return Flush();
+  }
   if (!in_line_) AppendContentStart(document_);
   in_line_ = !line_ends;
   // A long part goes in slices, so that its escaped form cannot outgrow the
