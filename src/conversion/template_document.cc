@@ -120,6 +120,31 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
   out.append(text, run_start);
 }
 
+// Copies `text` to `to` without a call of the C library for a text of a
+// line's usual length: there a call can cost more than the copy (several
+// times more in wine's msvcrt). Fixed-size copies are made inline.
+void CopyText(char* to, std::string_view text) {
+  constexpr size_t kMostInline = 256;
+  const char* from = text.data();
+  const size_t size = text.size();
+  if (size > kMostInline) {
+    text.copy(to, size);
+  } else if (size >= 16) {
+    for (size_t at = 0; at + 16 < size; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);  // overlaps the one before
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
 // Appends the content element of a line that needs no escaping in one
 // growth of the string, the tags copied inline: lines are most of a
 // document, and an append of each piece costs a library call of its own
@@ -129,7 +154,7 @@ void AppendPlainContentLine(std::string& out, std::string_view line) {
   out.resize(at + kContentStart.size() + line.size() + kContentEnd.size());
   char* element = out.data() + at;
   std::memcpy(element, kContentStart.data(), kContentStart.size());
-  line.copy(element + kContentStart.size(), line.size());
+  CopyText(element + kContentStart.size(), line);
   std::memcpy(element + kContentStart.size() + line.size(), kContentEnd.data(), kContentEnd.size());
 }
 

@@ -58,6 +58,16 @@ TEST(TemplateDocumentTest, EscapesMarkupAndReplacesCharactersXmlForbids) {
   }
 }
 
+TEST(TemplateDocumentTest, CopiesLinesOfEveryLengthWhole) {
+  std::string line;
+  for (size_t size = 0; size <= 300; ++size) {
+    std::string content = "before";
+    AppendContentLine(content, line);
+    EXPECT_EQ(content, "before<content>" + line + "</content>\r\n") << size;
+    line.push_back(static_cast<char>('a' + size % 26));
+  }
+}
+
 TEST(TemplateDocumentTest, EscapesQuotesInTitles) {
   const auto entry_head = [](std::string_view title) {
     std::string head;
