@@ -1,5 +1,5 @@
-// Files, named by paths in the program's code page: existence, removal, the
-// run directory, and the two streams the conversion needs, a file read from
+// Files, named by paths in the program's code page: existence, the run
+// directory, and the two streams the conversion needs, a file read from
 // start to end and a file replaced atomically. Each platform implements this
 // interface in a file of its own (files_posix.cc, files_windows.cc); all
 // system calls are there.
@@ -85,10 +85,6 @@ bool FileExists(std::string_view path);
 // sockets and dangling links are left out. Empty for a missing or unreadable
 // folder and for the empty path.
 std::vector<std::string> ListFiles(std::string_view folder);
-
-// Deletes the file at `path`; a read-only file (no write permission bit set)
-// stays. Failures are ignored.
-void RemoveFile(std::string_view path);
 
 // Returns the folder that holds the running program, without a trailing
 // separator (the empty text for a program in "/", "C:" for one in "C:\").

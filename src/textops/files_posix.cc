@@ -255,14 +255,6 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {
   return replacement;
 }
 
-void RemoveFile(std::string_view path) {
-  const std::string system_path = SystemPath(path);
-  struct stat status;
-  if (lstat(system_path.c_str(), &status) == 0 && !IsReadOnly(status)) {
-    unlink(system_path.c_str());
-  }
-}
-
 std::string RunDirectory() {
   std::optional<std::string>& directory = RunDirectorySetting();
   if (!directory) directory = ProgramFolder();

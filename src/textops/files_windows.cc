@@ -294,12 +294,6 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {
   return std::make_unique<WindowsFileReplacement>(file, std::move(temporary), std::move(target));
 }
 
-void RemoveFile(std::string_view path) {
-  if (path.empty()) return;
-  // DeleteFileW leaves a read-only file alone.
-  DeleteFileW(SystemPath(path).c_str());
-}
-
 std::string RunDirectory() {
   std::optional<std::string>& directory = RunDirectorySetting();
   if (!directory) directory = ProgramFolder();

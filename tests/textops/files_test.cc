@@ -203,16 +203,6 @@ TEST_F(FilesTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
 }
 
-TEST_F(FilesTest, RemoveFileSparesReadOnlyFiles) {
-  WriteFile(dir_.File("a"), "x");
-  WriteFile(dir_.File("b"), "x");
-  fs::permissions(dir_.File("b"), fs::perms::owner_read);
-  RemoveFile(dir_.File("a"));
-  RemoveFile(dir_.File("b"));
-  RemoveFile(dir_.File("missing"));
-  EXPECT_EQ(Entries(), std::vector<std::string>{"b"});
-}
-
 TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
   const std::string program = fs::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(RunDirectory(), program.substr(0, program.rfind('/')));

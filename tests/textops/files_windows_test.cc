@@ -205,24 +205,12 @@ TEST_F(FilesWindowsTest, PathsLongerThanMaxPath) {
   EXPECT_TRUE(Replace(path, {"longer"}));
   EXPECT_EQ(ReadAll(path), "longer");
   EXPECT_EQ(ListFiles(Utf8ToText(text)), std::vector<std::string>{Utf8ToText("笔记.rux")});
-  RemoveFile(path);
-  EXPECT_FALSE(FileExists(path));
   // std::filesystem cannot remove them, beyond MAX_PATH.
+  EXPECT_TRUE(DeleteFileW((folders.back() + L"\\笔记.rux").c_str()));
   while (folders.size() > 1) {
     EXPECT_TRUE(RemoveDirectoryW(folders.back().c_str()));
     folders.pop_back();
   }
-}
-
-TEST_F(FilesWindowsTest, RemoveFileSparesReadOnlyFiles) {
-  WriteFile(dir_.Path("a"), "x");
-  WriteFile(dir_.Path("b"), "x");
-  SetReadOnly(dir_.Path("b"));
-  RemoveFile(Text("a"));
-  RemoveFile(Text("b"));
-  RemoveFile(Text("missing"));
-  EXPECT_EQ(Entries(), std::vector<std::string>{"b"});
-  SetFileAttributesW(Wide(dir_.Path("b")).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(FilesWindowsTest, ListFilesGivesFilesOnly) {
