@@ -101,11 +101,10 @@ size_t NextByteToLookAt(std::string_view text, size_t from, bool in_attribute) {
 }
 
 // Appends `text` to `out` as character data, or as an attribute value when
-// `in_attribute`.
-void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
+// `in_attribute`; `first` is NextByteToLookAt(text, 0, in_attribute).
+void AppendEscaped(std::string& out, std::string_view text, bool in_attribute, size_t first) {
   size_t run_start = 0;
-  for (size_t i = NextByteToLookAt(text, 0, in_attribute); i < text.size();
-       i = NextByteToLookAt(text, i + 1, in_attribute)) {
+  for (size_t i = first; i < text.size(); i = NextByteToLookAt(text, i + 1, in_attribute)) {
     const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[i])];
     if (kind == ByteKind::kMaybeNonCharacter && !IsNonCharacterAt(text, i)) continue;
     out.append(text, run_start, i - run_start);
@@ -118,6 +117,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
     run_start = i + 1;
   }
   out.append(text, run_start);
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
+  AppendEscaped(out, text, in_attribute, NextByteToLookAt(text, 0, in_attribute));
 }
 
 // Copies `text` to `to` without a call of the C library for a text of a
@@ -176,12 +179,14 @@ void AppendEntryHead(std::string& out, std::string_view title) {
 }
 
 void AppendContentLine(std::string& out, std::string_view line) {
-  if (NextByteToLookAt(line, 0, /*in_attribute=*/false) == line.size()) {
+  const size_t first = NextByteToLookAt(line, 0, /*in_attribute=*/false);
+  if (first == line.size()) {
     AppendPlainContentLine(out, line);
     return;
   }
+  // The bytes before `first` need no second look.
   AppendContentStart(out);
-  AppendContentText(out, line);
+  AppendEscaped(out, line, /*in_attribute=*/false, first);
   AppendContentEnd(out);
 }
 
