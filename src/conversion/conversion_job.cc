@@ -7,16 +7,20 @@
 
 namespace conversion {
 
-bool ConvertTextFile(std::string_view path, std::string& message) {
-  if (!textops::FileExists(path)) return false;
-  const std::unique_ptr<textops::SequentialFile> input = textops::OpenSequentialFile(path);
-  return ConvertOpenedTextFile(input.get(), textops::FileNameWithoutExtension(path), message);
+bool ConvertTextFile(std::string_view path, std::string& message, const JobSettings& settings) {
+  if (!settings.files->FileExists(path)) return false;
+  const std::unique_ptr<textops::SequentialFile> input = settings.files->OpenSequentialFile(path);
+  return ConvertOpenedTextFile(input.get(), path, message, settings);
 }
 
-bool ConvertOpenedTextFile(textops::SequentialFile* input, std::string_view name,
-                           std::string& message, size_t piece_size) {
-  TemplateJob job(name, piece_size);
-  if (input != nullptr) job.AddEntry(*input, name);
+bool ConvertOpenedTextFile(textops::SequentialFile* input, std::string_view path,
+                           std::string& message, const JobSettings& settings) {
+  const std::string_view name = textops::FileNameWithoutExtension(path);
+  TemplateJob job(name, settings);
+  if (input != nullptr) {
+    if (settings.progress != nullptr) settings.progress->total = 2 * input->Size();
+    job.AddEntry(*input, path, name);
+  }
   return job.Finish("该txt文件内容为空，或太少。", message);
 }
 

@@ -4,15 +4,26 @@
 #include <memory>
 
 #include "conversion/template_job.h"
-#include "conversion/text_file_lines.h"
-#include "textops/files.h"
 #include "textops/paths.h"
 #include "textops/text.h"
 
 namespace conversion {
+namespace {
 
-std::vector<std::string> TextFilesIn(std::string_view folder) {
-  std::vector<std::string> names = textops::ListFiles(folder);
+// The total of the job's progress: the files' sizes, each read twice. A file
+// that cannot be opened here counts nothing.
+uint64_t BytesToRead(textops::FileSystem& files, const std::vector<std::string>& paths) {
+  uint64_t total = 0;
+  for (const std::string& path : paths) {
+    if (const auto input = files.OpenSequentialFile(path)) total += 2 * input->Size();
+  }
+  return total;
+}
+
+}  // namespace
+
+std::vector<std::string> TextFilesIn(std::string_view folder, textops::FileSystem& files) {
+  std::vector<std::string> names = files.ListFiles(folder);
   std::erase_if(names,
                 [](const std::string& name) { return !textops::HasTextFileExtension(name); });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -21,13 +32,20 @@ std::vector<std::string> TextFilesIn(std::string_view folder) {
   return names;
 }
 
-bool ConvertTextFolder(std::string_view folder, std::string& message) {
-  if (!textops::FileExists(folder)) return false;
-  TemplateJob job(textops::LastPathPart(folder), kTextFilePieceSize);
-  for (const std::string& file : TextFilesIn(folder)) {
-    const std::unique_ptr<textops::SequentialFile> input =
-        textops::OpenSequentialFile(textops::JoinPath(folder, file));
-    if (input && !job.AddEntry(*input, textops::FileNameWithoutExtension(file))) break;
+bool ConvertTextFolder(std::string_view folder, std::string& message, const JobSettings& settings) {
+  textops::FileSystem& files = *settings.files;
+  if (!files.FileExists(folder)) return false;
+  std::vector<std::string> paths = TextFilesIn(folder, files);
+  for (std::string& name : paths) name = textops::JoinPath(folder, name);
+  if (settings.progress != nullptr) settings.progress->total = BytesToRead(files, paths);
+  TemplateJob job(textops::LastPathPart(folder), settings);
+  for (const std::string& path : paths) {
+    const std::unique_ptr<textops::SequentialFile> input = files.OpenSequentialFile(path);
+    if (!input) {
+      job.FailToRead(path);
+      break;
+    }
+    if (!job.AddEntry(*input, path, textops::FileNameWithoutExtension(path))) break;
   }
   return job.Finish("该文件夹中的txt文件内容都为空，或太少。", message);
 }

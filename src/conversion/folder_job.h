@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/job_settings.h"
+#include "textops/files.h"
+
 namespace conversion {
 
 // Returns the names of the text files directly inside `folder` (a text in the
@@ -14,10 +17,11 @@ namespace conversion {
 // extension is exactly ".txt", ordered by textops::CompareText. Subfolders
 // and files with any other extension (also ".TXT") are left out. Empty for a
 // missing folder.
-std::vector<std::string> TextFilesIn(std::string_view folder);
+std::vector<std::string> TextFilesIn(std::string_view folder,
+                                     textops::FileSystem& files = textops::LocalFileSystem());
 
 // Turns the text files of `folder` (TextFilesIn, in that order) into the
-// template file "<F>.rux" in the run directory, where <F> is the folder's own
+// template file "<F>.rux" in the output folder, where <F> is the folder's own
 // name (its last path part) and the template's title. Each file that gives at
 // least one line becomes one entry, titled by the file's name without its
 // extension, with one content element per line; its lines are decoded and
@@ -29,12 +33,15 @@ std::vector<std::string> TextFilesIn(std::string_view folder);
 // - when `folder` does not exist, leaves `message` as it was;
 // - when no file gives a line, sets it to
 //   "该文件夹中的txt文件内容都为空，或太少。" and writes nothing;
-// - when the write fails, sets it to "<F>.rux文件写入失败。"; an earlier
-//   template file of that name stays exactly as it was.
+// - otherwise sets it as TemplateJob::Finish tells: a file that cannot be
+//   opened or read fails the job ("无法读取文件：" and its path), as do a
+//   write that fails and a stop; an earlier template file of that name then
+//   stays exactly as it was, and no temporary file is left.
 // Messages are texts in the program's code page. The files are read one at a
 // time and in pieces, and the template file is written in pieces: memory
 // grows neither with the files nor with their number.
-bool ConvertTextFolder(std::string_view folder, std::string& message);
+bool ConvertTextFolder(std::string_view folder, std::string& message,
+                       const JobSettings& settings = {});
 
 }  // namespace conversion
 

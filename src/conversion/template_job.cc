@@ -9,12 +9,14 @@
 
 namespace conversion {
 
-TemplateJob::TemplateJob(std::string_view name, size_t piece_size)
+TemplateJob::TemplateJob(std::string_view name, const JobSettings& settings)
     : name_(name),
-      output_(textops::JoinPath(textops::RunDirectory(), name_ + ".rux")),
-      piece_size_(piece_size) {}
+      settings_(settings),
+      output_(textops::JoinPath(settings.output_folder, name_ + ".rux")) {}
 
-bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view entry_name) {
+bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path,
+                           std::string_view entry_name) {
+  if (!failure_.empty()) return false;
   bool in_entry = false;
   const auto take_line_part = [&](std::string_view part, bool line_ends) {
     if (!in_entry) {
@@ -24,31 +26,48 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view entr
     }
     return writer_->AppendLinePart(part, line_ends);
   };
-  failed_ = ReadTextFileLines(input, take_line_part, piece_size_) != LinesResult::kRead;
-  if (!failed_ && in_entry) AppendEntryTail(writer_->document());
-  return !failed_;
+  const ReadHooks hooks{settings_.progress ? &settings_.progress->done : nullptr, settings_.stop};
+  switch (ReadTextFileLines(input, take_line_part, settings_.piece_size, hooks)) {
+    case LinesResult::kRead:
+      if (in_entry) AppendEntryTail(writer_->document());
+      return true;
+    case LinesResult::kReadFailed:
+      FailToRead(path);
+      return false;
+    case LinesResult::kStopped:
+      failure_ = name_ + textops::Utf8ToText(".rux文件写入失败。");
+      return false;
+    case LinesResult::kCancelled:
+      failure_ = textops::Utf8ToText("转换已取消。");
+      return false;
+  }
+  return false;
+}
+
+void TemplateJob::FailToRead(std::string_view path) {
+  if (failure_.empty()) failure_ = textops::Utf8ToText("无法读取文件：") + std::string(path);
 }
 
 bool TemplateJob::StartFile() {
-  std::unique_ptr<textops::FileReplacement> file = textops::CreateFileReplacement(output_);
+  std::unique_ptr<textops::FileReplacement> file = settings_.files->CreateFileReplacement(output_);
   if (!file) return false;
-  writer_.emplace(std::move(file), piece_size_);
+  writer_.emplace(std::move(file), settings_.piece_size);
   AppendTemplateHead(writer_->document(), textops::TextToUtf8(name_));
   return true;
 }
 
 bool TemplateJob::Finish(std::string_view no_lines_message, std::string& message) {
-  if (!failed_ && !writer_) {
+  if (failure_.empty() && !writer_) {
     message = textops::Utf8ToText(no_lines_message);
     return false;
   }
-  bool written = false;
-  if (!failed_) {
+  if (failure_.empty()) {
     AppendTemplateTail(writer_->document());
-    written = writer_->Commit();
+    if (!writer_->Commit()) failure_ = name_ + textops::Utf8ToText(".rux文件写入失败。");
   }
-  if (!written) {
-    message = name_ + textops::Utf8ToText(".rux文件写入失败。");
+  writer_.reset();
+  if (!failure_.empty()) {
+    message = failure_;
     return false;
   }
   message = textops::Utf8ToText("文件已保存：") + output_;

@@ -28,11 +28,12 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 // that its reader could not use yet go in front of the next piece.
 class Pieces {
  public:
-  Pieces(textops::SequentialFile& file, size_t piece_size, uint64_t limit)
+  Pieces(textops::SequentialFile& file, size_t piece_size, uint64_t limit, const ReadHooks& hooks)
       : file_(file),
         piece_size_(piece_size),
         buffer_(piece_size + kMostCarried, '\0'),
-        limit_(limit) {}
+        limit_(limit),
+        hooks_(hooks) {}
 
   std::string_view piece() const { return std::string_view(buffer_).substr(begin_, end_ - begin_); }
 
@@ -42,9 +43,16 @@ class Pieces {
   // The offset in the file of the piece's first byte.
   uint64_t offset() const { return read_ - (end_ - begin_); }
 
+  // True when the reading ended because a stop was requested.
+  bool cancelled() const { return cancelled_; }
+
   // Reads the next piece, with the last `keep` bytes of this one in front.
-  // Returns false when reading fails.
+  // Returns false when reading fails or a stop was requested.
   bool Next(size_t keep) {
+    if (hooks_.stop.stop_requested()) {
+      cancelled_ = true;
+      return false;
+    }
     std::memmove(buffer_.data(), buffer_.data() + end_ - keep, keep);
     // Only a reader that hands on more than a character makes room here.
     if (buffer_.size() - keep < piece_size_) buffer_.resize(keep + piece_size_);
@@ -53,6 +61,7 @@ class Pieces {
     const std::optional<size_t> got = want == 0 ? 0 : file_.Read(buffer_.data() + keep, want);
     if (!got) return false;
     read_ += *got;
+    if (hooks_.bytes_read != nullptr) hooks_.bytes_read->fetch_add(*got, std::memory_order_relaxed);
     at_end_ = *got < want || read_ == limit_;
     begin_ = 0;
     end_ = keep + *got;
@@ -67,10 +76,12 @@ class Pieces {
   const size_t piece_size_;
   std::string buffer_;
   const uint64_t limit_;
+  const ReadHooks& hooks_;
   uint64_t read_ = 0;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_ = false;
+  bool cancelled_ = false;
 };
 
 enum class Form { kUtf8, kGb18030, kUtf16Le, kUtf16Be };
@@ -187,17 +198,22 @@ bool SurveyUtf16(Pieces& pieces, Survey& survey) {
   return true;
 }
 
-std::optional<Survey> SurveyFile(textops::SequentialFile& file, size_t piece_size) {
-  Pieces pieces(file, piece_size, kNoLimit);
-  if (!ReadHead(pieces)) return std::nullopt;
+// The first pass. Returns nullopt, with `result` set, when it fails.
+std::optional<Survey> SurveyFile(textops::SequentialFile& file, size_t piece_size,
+                                 const ReadHooks& hooks, LinesResult& result) {
+  Pieces pieces(file, piece_size, kNoLimit, hooks);
   Survey survey;
-  FindByteOrderMark(pieces.piece(), survey);
-  pieces.Skip(survey.mark_size);
-  const bool read = survey.form == Form::kUtf16Le || survey.form == Form::kUtf16Be
-                        ? SurveyUtf16(pieces, survey)
-                        : SurveyBytes(pieces, survey);
-  if (!read) return std::nullopt;
-  return survey;
+  bool read = ReadHead(pieces);
+  if (read) {
+    FindByteOrderMark(pieces.piece(), survey);
+    pieces.Skip(survey.mark_size);
+    read = survey.form == Form::kUtf16Le || survey.form == Form::kUtf16Be
+               ? SurveyUtf16(pieces, survey)
+               : SurveyBytes(pieces, survey);
+  }
+  if (read) return survey;
+  result = pieces.cancelled() ? LinesResult::kCancelled : LinesResult::kReadFailed;
+  return std::nullopt;
 }
 
 // Cuts a UTF-8 text that comes in pieces into lines for a sink.
@@ -293,16 +309,19 @@ std::string_view DecodePiece(const Pieces& pieces, Form form, std::string& decod
 
 // The second pass: decodes the text piece by piece into lines.
 LinesResult DecodeLines(textops::SequentialFile& file, const Survey& survey, size_t piece_size,
-                        const LineSink& sink) {
+                        const ReadHooks& hooks, const LineSink& sink) {
   if (!file.Rewind()) return LinesResult::kReadFailed;
-  Pieces pieces(file, piece_size, survey.end);
-  if (!pieces.Next(0)) return LinesResult::kReadFailed;
+  Pieces pieces(file, piece_size, survey.end, hooks);
+  const auto failure = [&pieces] {
+    return pieces.cancelled() ? LinesResult::kCancelled : LinesResult::kReadFailed;
+  };
+  if (!pieces.Next(0)) return failure();
   for (size_t mark = survey.mark_size;;) {
     const size_t skip = std::min(mark, pieces.piece().size());
     pieces.Skip(skip);
     mark -= skip;
     if (mark == 0 || pieces.at_end()) break;
-    if (!pieces.Next(0)) return LinesResult::kReadFailed;
+    if (!pieces.Next(0)) return failure();
   }
   LineSplitter lines(sink, survey.cr_lf);
   std::string decoded;
@@ -312,18 +331,32 @@ LinesResult DecodeLines(textops::SequentialFile& file, const Survey& survey, siz
     const std::string_view text = DecodePiece(pieces, survey.form, decoded, used, text_ends);
     if (!lines.Take(text)) return LinesResult::kStopped;
     if (text_ends) break;
-    if (!pieces.Next(pieces.piece().size() - used)) return LinesResult::kReadFailed;
+    if (!pieces.Next(pieces.piece().size() - used)) return failure();
   }
   return lines.Finish() ? LinesResult::kRead : LinesResult::kStopped;
+}
+
+LinesResult ReadBothPasses(textops::SequentialFile& file, const LineSink& sink, size_t piece_size,
+                           const ReadHooks& hooks) {
+  LinesResult result = LinesResult::kRead;
+  const std::optional<Survey> survey = SurveyFile(file, piece_size, hooks, result);
+  if (!survey || !survey->has_text) return result;
+  return DecodeLines(file, *survey, piece_size, hooks, sink);
 }
 
 }  // namespace
 
 LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
-                              size_t piece_size) {
-  const std::optional<Survey> survey = SurveyFile(file, piece_size);
-  if (!survey || !survey->has_text) return LinesResult::kRead;
-  return DecodeLines(file, *survey, piece_size, sink);
+                              size_t piece_size, const ReadHooks& hooks) {
+  if (hooks.bytes_read == nullptr) return ReadBothPasses(file, sink, piece_size, hooks);
+  // A pass that ends early leaves the rest of its bytes uncounted: count
+  // them at the end, so that the job's count reaches its total.
+  const uint64_t before = hooks.bytes_read->load(std::memory_order_relaxed);
+  const LinesResult result = ReadBothPasses(file, sink, piece_size, hooks);
+  const uint64_t counted = hooks.bytes_read->load(std::memory_order_relaxed) - before;
+  const uint64_t whole = 2 * file.Size();
+  if (counted < whole) hooks.bytes_read->fetch_add(whole - counted, std::memory_order_relaxed);
+  return result;
 }
 
 }  // namespace conversion

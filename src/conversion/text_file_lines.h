@@ -11,8 +11,11 @@
 #ifndef CONVERSION_TEXT_FILE_LINES_H_
 #define CONVERSION_TEXT_FILE_LINES_H_
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string_view>
 
 #include "textops/files.h"
@@ -27,9 +30,19 @@ namespace conversion {
 using LineSink = std::function<bool(std::string_view part, bool line_ends)>;
 
 enum class LinesResult {
-  kRead,       // every line went to the sink (possibly none)
-  kStopped,    // the sink returned false
-  kReadFailed  // the file could not be read to its end on the second pass
+  kRead,        // every line went to the sink (possibly none)
+  kStopped,     // the sink returned false
+  kReadFailed,  // the file could not be read to its end
+  kCancelled    // a stop was requested
+};
+
+// How the caller of a long read follows it and stops it from another thread.
+struct ReadHooks {
+  // Grows by the bytes read on both passes; by twice the file's size in all
+  // when the reading ends, also when a pass ends early. May be null.
+  std::atomic<uint64_t>* bytes_read = nullptr;
+  // Checked before every piece.
+  std::stop_token stop;
 };
 
 // The size of the pieces in which ReadTextFileLines reads a file.
@@ -38,12 +51,11 @@ inline constexpr size_t kTextFilePieceSize = 1 << 20;
 // Reads `file` from its first byte, twice: the first pass finds what needs
 // the whole text (the byte-order mark, whether the text is valid UTF-8,
 // whether it holds CR LF), the second decodes it piece by piece and gives its
-// lines to `sink`. A file that cannot be read on the first pass gives no line.
-// When the file changes between the passes, the sink gets well-formed UTF-8
-// lines of what the second pass reads.
+// lines to `sink`. When the file changes between the passes, the sink gets
+// well-formed UTF-8 lines of what the second pass reads.
 // REQUIRES: `piece_size` > 0.
 LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
-                              size_t piece_size = kTextFilePieceSize);
+                              size_t piece_size = kTextFilePieceSize, const ReadHooks& hooks = {});
 
 }  // namespace conversion
 

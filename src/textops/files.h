@@ -8,6 +8,7 @@
 #define TEXTOPS_FILES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ class SequentialFile {
   // Goes back to the first byte, so that the file can be read again. Returns
   // false on failure.
   virtual bool Rewind() = 0;
+
+  // The number of bytes that the file held when it was opened.
+  virtual uint64_t Size() = 0;
 };
 
 // Opens the regular file at `path` (a symbolic link to one counts) for
@@ -85,6 +89,24 @@ bool FileExists(std::string_view path);
 // sockets and dangling links are left out. Empty for a missing or unreadable
 // folder and for the empty path.
 std::vector<std::string> ListFiles(std::string_view folder);
+
+// The operations above that the conversion jobs use, behind one interface,
+// so that tests can hold files in memory or make any call fail.
+// LocalFileSystem() gives the system's files through the functions above.
+class FileSystem {
+ public:
+  FileSystem() = default;
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+  virtual ~FileSystem() = default;
+
+  virtual std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) = 0;
+  virtual std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) = 0;
+  virtual bool FileExists(std::string_view path) = 0;
+  virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
+};
+
+FileSystem& LocalFileSystem();
 
 // Returns the folder that holds the running program, without a trailing
 // separator (the empty text for a program in "/", "C:" for one in "C:\").

@@ -102,7 +102,7 @@ bool IsReadOnly(const struct stat& status) {
 
 class PosixSequentialFile final : public SequentialFile {
  public:
-  explicit PosixSequentialFile(int fd) : fd_(fd) {}
+  PosixSequentialFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
   ~PosixSequentialFile() override { close(fd_); }
 
   std::optional<size_t> Read(char* buffer, size_t size) override {
@@ -119,8 +119,11 @@ class PosixSequentialFile final : public SequentialFile {
 
   bool Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
 
+  uint64_t Size() override { return size_; }
+
  private:
   const int fd_;
+  const uint64_t size_ = 0;
 };
 
 // Creates a new, empty file in `folder` with mode 0666 less the umask. Its
@@ -229,7 +232,7 @@ std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) {
     return nullptr;
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<PosixSequentialFile>(fd);
+  return std::make_unique<PosixSequentialFile>(fd, static_cast<uint64_t>(status.st_size));
 }
 
 std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {

@@ -105,7 +105,7 @@ HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
 
 class WindowsSequentialFile final : public SequentialFile {
  public:
-  explicit WindowsSequentialFile(HANDLE file) : file_(file) {}
+  WindowsSequentialFile(HANDLE file, uint64_t size) : file_(file), size_(size) {}
 
   std::optional<size_t> Read(char* buffer, size_t size) override {
     size_t filled = 0;
@@ -125,8 +125,11 @@ class WindowsSequentialFile final : public SequentialFile {
     return SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN) != 0;
   }
 
+  uint64_t Size() override { return size_; }
+
  private:
   Handle file_;
+  const uint64_t size_;
 };
 
 // Puts `temporary` in the place of `target`, replacing an earlier file, once
@@ -274,8 +277,13 @@ std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) {
   Handle file(CreateFileW(system_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                           nullptr));
-  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return nullptr;
-  return std::make_unique<WindowsSequentialFile>(file.Release());
+  LARGE_INTEGER size{};
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK ||
+      !GetFileSizeEx(file.get(), &size)) {
+    return nullptr;
+  }
+  return std::make_unique<WindowsSequentialFile>(file.Release(),
+                                                 static_cast<uint64_t>(size.QuadPart));
 }
 
 std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {

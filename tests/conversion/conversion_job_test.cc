@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stop_token>
 
 #include "conversion/base64.h"
 #include "reference_document.h"
@@ -51,6 +52,14 @@ class ConversionJobTest : public ::testing::Test {
 
   std::string Output(std::string_view name) const {
     return ReadFile(dir_.Path("out/" + std::string(name)));
+  }
+
+  // The settings of a job in the run directory that reads and writes in
+  // pieces of `piece_size` bytes.
+  static JobSettings Pieces(size_t piece_size) {
+    JobSettings settings;
+    settings.piece_size = piece_size;
+    return settings;
   }
 
   std::vector<std::string> OutputEntries() const {
@@ -186,22 +195,56 @@ TEST_F(ConversionJobTest, FailedWritesKeepTheEarlierOutput) {
   EXPECT_EQ(message_, failure);
 }
 
-TEST_F(ConversionJobTest, ReadFailingPartWayIsAFailedWrite) {
+TEST_F(ConversionJobTest, ReadFailingPartWayNamesTheFile) {
   WriteFile(dir_.File("out/r.rux"), "earlier");
-  for (size_t piece_size : {size_t{1}, size_t{4}, kTextFilePieceSize}) {
-    testing_support::MemoryFile file(std::string(100, 'x') + "\r\n" + std::string(100, 'y'));
-    file.FailAfter(/*pass=*/1, 150);
-    EXPECT_FALSE(ConvertOpenedTextFile(&file, "r", message_, piece_size)) << piece_size;
-    EXPECT_EQ(message_, Utf8ToText("r.rux文件写入失败。"));
-    EXPECT_EQ(Output("r.rux"), "earlier");
-    EXPECT_EQ(OutputEntries(), std::vector<std::string>{"r.rux"});
+  for (int pass : {0, 1}) {
+    for (size_t piece_size : {size_t{1}, size_t{4}, kTextFilePieceSize}) {
+      testing_support::MemoryFile file(std::string(100, 'x') + "\r\n" + std::string(100, 'y'));
+      file.FailAfter(pass, 150);
+      EXPECT_FALSE(ConvertOpenedTextFile(&file, "in/r.txt", message_, Pieces(piece_size)))
+          << pass << " " << piece_size;
+      EXPECT_EQ(message_, Utf8ToText("无法读取文件：in/r.txt"));
+      EXPECT_EQ(Output("r.rux"), "earlier");
+      EXPECT_EQ(OutputEntries(), std::vector<std::string>{"r.rux"});
+    }
   }
+}
+
+TEST_F(ConversionJobTest, CountsItsProgressAndStopsWhenAsked) {
+  WriteFile(dir_.File("out/s.rux"), "earlier");
+  const std::string bytes = std::string(100, 'x') + "\r\n" + std::string(100, 'y');
+  // Pieces of 8 bytes read up to 72 at once: three reads a pass.
+  for (size_t stop_after : {size_t{0}, size_t{2}, size_t{4}}) {
+    testing_support::MemoryFile file(bytes);
+    JobProgress progress;
+    std::stop_source stop;
+    JobSettings settings = Pieces(8);
+    settings.progress = &progress;
+    settings.stop = stop.get_token();
+    size_t reads = 0;
+    // The stop comes from the job's own file here: read number `stop_after`
+    // asks for it.
+    file.OnRead([&] {
+      if (reads++ == stop_after) stop.request_stop();
+    });
+    EXPECT_FALSE(ConvertOpenedTextFile(&file, "s.txt", message_, settings)) << stop_after;
+    EXPECT_EQ(message_, Utf8ToText("转换已取消。"));
+    EXPECT_EQ(progress.total, 2 * bytes.size());
+    EXPECT_EQ(Output("s.rux"), "earlier");
+    EXPECT_EQ(OutputEntries(), std::vector<std::string>{"s.rux"});
+  }
+  testing_support::MemoryFile file(bytes);
+  JobProgress progress;
+  JobSettings settings = Pieces(8);
+  settings.progress = &progress;
+  EXPECT_TRUE(ConvertOpenedTextFile(&file, "s.txt", message_, settings));
+  EXPECT_EQ(progress.done, progress.total);
 }
 
 TEST_F(ConversionJobTest, FileEmptiedBetweenThePassesWritesNothing) {
   WriteFile(dir_.File("out/e.rux"), "earlier");
   testing_support::MemoryFile file("one\r\ntwo", "");
-  EXPECT_FALSE(ConvertOpenedTextFile(&file, "e", message_));
+  EXPECT_FALSE(ConvertOpenedTextFile(&file, "e.txt", message_, Pieces(kTextFilePieceSize)));
   EXPECT_EQ(message_, Utf8ToText("该txt文件内容为空，或太少。"));
   EXPECT_EQ(Output("e.rux"), "earlier");
   EXPECT_EQ(OutputEntries(), std::vector<std::string>{"e.rux"});
@@ -215,7 +258,7 @@ TEST_F(ConversionJobTest, PiecesOfAnySizeGiveTheSameFile) {
   const std::string expected = EncodeBase64(testing_support::ReferenceDocument(bytes, "p"));
   for (size_t piece_size = 1; piece_size <= 16; ++piece_size) {
     testing_support::MemoryFile file(bytes);
-    EXPECT_TRUE(ConvertOpenedTextFile(&file, "p", message_, piece_size));
+    EXPECT_TRUE(ConvertOpenedTextFile(&file, "p.txt", message_, Pieces(piece_size)));
     EXPECT_EQ(Output("p.rux"), expected) << piece_size;
   }
 }

@@ -390,8 +390,11 @@ class ConversionPropertyTest : public ::testing::Test {
     const size_t piece_size = 1 + bytes.size() % 7;
     testing_support::MemoryFile input(bytes);
     std::string message;
-    EXPECT_EQ(conversion::ConvertOpenedTextFile(&input, ToGb18030(name), message, piece_size),
-              !file.empty());
+    conversion::JobSettings settings;
+    settings.piece_size = piece_size;
+    EXPECT_EQ(
+        conversion::ConvertOpenedTextFile(&input, ToGb18030(name) + ".txt", message, settings),
+        !file.empty());
     if (!file.empty()) {
       EXPECT_EQ(testing_support::ReadFile(run_dir_ / (std::string(name) + ".rux")), file)
           << "in pieces of " << piece_size;

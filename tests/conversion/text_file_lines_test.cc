@@ -153,11 +153,10 @@ TEST(TextFileLinesTest, FileThatChangesBetweenThePassesGivesWellFormedLinesOfThe
 
 TEST(TextFileLinesTest, ReadFailuresAndStops) {
   for (size_t piece_size : kPieceSizes) {
-    // Unreadable on the first pass: as good as empty.
     MemoryFile unreadable("a\r\nb");
     unreadable.FailAfter(0, 2);
     EXPECT_EQ(ReadLines(unreadable, piece_size).lines, std::vector<std::string>{});
-    EXPECT_EQ(ReadLines(unreadable, piece_size).result, LinesResult::kRead);
+    EXPECT_EQ(ReadLines(unreadable, piece_size).result, LinesResult::kReadFailed);
 
     MemoryFile failing("a\r\nb");
     failing.FailAfter(1, 2);

@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& file = workspace.run_files["notes.rux"];
   if (file != conversion::EncodeBase64(document)) Fail("not the document built in memory");
   testing_support::MemoryFile input{std::string(bytes)};
-  if (!conversion::ConvertOpenedTextFile(&input, "notes", message, 1 + size % 7) ||
+  conversion::JobSettings settings;
+  settings.piece_size = 1 + size % 7;
+  if (!conversion::ConvertOpenedTextFile(&input, "notes.txt", message, settings) ||
       testing_support::ReadFile(workspace.run / "notes.rux") != file) {
     Fail("another file when read and written in pieces of a few bytes");
   }

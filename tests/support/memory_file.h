@@ -5,7 +5,9 @@
 #define TESTS_SUPPORT_MEMORY_FILE_H_
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -31,7 +33,11 @@ class MemoryFile final : public textops::SequentialFile {
     fail_after_ = size;
   }
 
+  // Calls `on_read` at the start of every Read().
+  void OnRead(std::function<void()> on_read) { on_read_ = std::move(on_read); }
+
   std::optional<size_t> Read(char* buffer, size_t size) override {
+    if (on_read_) on_read_();
     if (pass_ == failing_pass_ && at_ + size > fail_after_) return std::nullopt;
     const std::string& bytes = pass_ == 0 ? bytes_ : later_bytes_;
     const size_t got = std::min(size, bytes.size() - std::min(at_, bytes.size()));
@@ -46,6 +52,8 @@ class MemoryFile final : public textops::SequentialFile {
     return true;
   }
 
+  uint64_t Size() override { return bytes_.size(); }
+
  private:
   std::string bytes_;
   std::string later_bytes_;
@@ -53,6 +61,7 @@ class MemoryFile final : public textops::SequentialFile {
   size_t at_ = 0;
   int failing_pass_ = -1;
   size_t fail_after_ = std::numeric_limits<size_t>::max();
+  std::function<void()> on_read_;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,38 @@
+// What a conversion job takes besides its input: where it reads and writes,
+// in what pieces, and the hooks through which its caller, on another thread,
+// follows it and stops it.
+#ifndef CONVERSION_JOB_SETTINGS_H_
+#define CONVERSION_JOB_SETTINGS_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+
+#include "conversion/text_file_lines.h"
+#include "textops/files.h"
+
+namespace conversion {
+
+// How far a job has got, in bytes of input read. Every text file is read
+// twice (see text_file_lines.h), so a job reads twice the size of its input.
+struct JobProgress {
+  std::atomic<uint64_t> total{0};  // set once the job knows its input
+  std::atomic<uint64_t> done{0};   // grows up to `total`
+};
+
+struct JobSettings {
+  textops::FileSystem* files = &textops::LocalFileSystem();
+  // Where "<name>.rux" goes: a folder path, without a trailing separator.
+  std::string output_folder = textops::RunDirectory();
+  size_t piece_size = kTextFilePieceSize;
+  // Not owned; null when nobody follows the job.
+  JobProgress* progress = nullptr;
+  // A stop request ends the job soon after, as a failure that writes nothing.
+  std::stop_token stop;
+};
+
+}  // namespace conversion
+
+#endif  // CONVERSION_JOB_SETTINGS_H_
