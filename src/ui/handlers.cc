@@ -22,6 +22,8 @@ std::string Say(std::string_view utf8) { return textops::Utf8ToText(utf8); }
 constexpr std::string_view kErrorTitle = "错误";
 constexpr std::string_view kNoticeTitle = "提示";
 constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
+constexpr std::string_view kChooseFolder = "请选择正确的文件夹。";
+constexpr std::string_view kNoTxtInFolder = "该文件夹中没有txt文件。";
 
 void Release(std::vector<std::string>& texts) {
   for (std::string& text : texts) std::string().swap(text);
@@ -40,6 +42,14 @@ void TakeChosenPath(Toolkit& toolkit, const std::string& path,
     toolkit.ShowMessageBox(Say(refusal), Say(kErrorTitle));
     toolkit.SetEnabled(Control::kStartButton, false);
   }
+}
+
+// The index of the mode list's item whose value is `value`; -1 for none.
+int ItemWithValue(Toolkit& toolkit, int value) {
+  for (int index = 0; toolkit.ItemValue(index) != -1; ++index) {
+    if (toolkit.ItemValue(index) == value) return index;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -77,6 +87,7 @@ void SelectMode(ProgramState& state, Toolkit& toolkit) {
                   Say(value == 0 ? "请选择文件路径：" : "请选择文件夹路径："));
   toolkit.WaitProcessingEvents(kWaitMilliseconds);
   toolkit.SetEnabled(Control::kModeList, true);
+  toolkit.SetFocus(Control::kModeList);  // a keyboard user goes on from the list
 }
 
 void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
@@ -93,10 +104,9 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
       break;
     case 1:
       if (toolkit.RunFolderDialog()) {
-        TakeChosenPath(toolkit, toolkit.FolderDialogPath(), IsAcceptableFolder,
-                       "该文件夹中没有txt文件。");
+        TakeChosenPath(toolkit, toolkit.FolderDialogPath(), IsAcceptableFolder, kNoTxtInFolder);
       } else {
-        toolkit.ShowMessageBox(Say("请选择正确的文件夹。"), Say(kErrorTitle));
+        toolkit.ShowMessageBox(Say(kChooseFolder), Say(kErrorTitle));
       }
       break;
     default:  // -1: nothing picked yet
@@ -117,8 +127,31 @@ void StartConversion(ProgramState& state, Toolkit& toolkit) {
   if (converted) {
     toolkit.SetText(Control::kNoticeLabel, message);
     toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));
+  } else if (message.empty()) {
+    // The job found nothing at the path: it has gone since Browse.
+    toolkit.ShowMessageBox(Say(state.mode == 1 ? kChooseFolder : kChooseTxtFile), Say(kErrorTitle));
   } else {
     toolkit.ShowMessageBox(message, Say(kErrorTitle));
+  }
+}
+
+void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& path) {
+  if (!textops::FileExists(path)) {
+    toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
+    return;
+  }
+  const bool folder = textops::IsSameFolder(path, path);  // true for an existing folder only
+  state.mode = ItemWithValue(toolkit, folder ? 1 : 0);
+  toolkit.SelectItem(state.mode);
+  toolkit.SetText(Control::kPromptLabel, Say(folder ? "请选择文件夹路径：" : "请选择文件路径："));
+  toolkit.SetText(Control::kNoticeLabel,
+                  Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
+  if (folder) {
+    toolkit.HoldFolderDialogPath(path);
+    TakeChosenPath(toolkit, path, IsAcceptableFolder, kNoTxtInFolder);
+  } else {
+    toolkit.HoldFileDialogFileName(path);
+    TakeChosenPath(toolkit, path, IsAcceptableFile, kChooseTxtFile);
   }
 }
 

@@ -51,8 +51,18 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit);
 // The Start button has been clicked: disables it and converts the file that
 // the open-file dialog holds (mode 0) or the folder that the folder dialog
 // holds (mode 1); tells the outcome in a message box and, on success, in the
-// notice label. Dispatches no events while converting.
+// notice label. A file or folder gone since Browse is refused as Browse
+// refuses it. Dispatches no events while converting.
 void StartConversion(ProgramState& state, Toolkit& toolkit);
+
+// A path given at start or dropped onto the window (`path`, full): taken as
+// if chosen with Browse and OK. The mode list shows the mode for its kind
+// (folder, or file) and the prompt follows; the notice label is restored; the
+// mode's dialog holds the path as its last choice; the path box shows it and
+// Start is enabled when it is acceptable, else a box tells why, as after
+// Browse. A path that does not exist is refused with a box, and nothing else
+// changes.
+void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& path);
 
 // The left mouse button has been released over the help label: shows the
 // next help page.

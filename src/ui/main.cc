@@ -54,5 +54,5 @@ int main(int argc, char* argv[]) {
       textops::RunDirectory(), textops::Utf8ToText(TABULON_INSTALL_BINDIR),
       ui::FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
   ui::QtToolkit toolkit;
-  return ui::RunProgram(toolkit);
+  return ui::RunProgram(toolkit, ui::PathGivenAtStart(QCoreApplication::arguments()));
 }

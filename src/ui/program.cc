@@ -12,19 +12,23 @@ namespace {
 
 using Handler = void (*)(ProgramState&, Toolkit&);
 
-// `handler` bound to `state` and `toolkit`. When memory runs out (a text file
-// too large to convert, say), the handler's data is released on the way out,
-// and an error box says why before the program ends.
+// Runs `handler`. When memory runs out (a text file too large to convert,
+// say), the handler's data is released on the way out, and an error box says
+// why before the program ends.
+template <typename Run>
+void RunGuarded(Toolkit& toolkit, const Run& handler) {
+  try {
+    handler();
+  } catch (const std::bad_alloc&) {
+    toolkit.ShowMessageBox(textops::Utf8ToText("内存不足，程序即将退出。"),
+                           textops::Utf8ToText("错误"));
+    toolkit.EndProgram(EXIT_FAILURE);
+  }
+}
+
+// `handler` bound to `state` and `toolkit`, guarded.
 std::function<void()> Bind(Handler handler, ProgramState& state, Toolkit& toolkit) {
-  return [handler, &state, &toolkit] {
-    try {
-      handler(state, toolkit);
-    } catch (const std::bad_alloc&) {
-      toolkit.ShowMessageBox(textops::Utf8ToText("内存不足，程序即将退出。"),
-                             textops::Utf8ToText("错误"));
-      toolkit.EndProgram(EXIT_FAILURE);
-    }
-  };
+  return [handler, &state, &toolkit] { RunGuarded(toolkit, [&] { handler(state, toolkit); }); };
 }
 
 // Runs ReleaseProgramState when start-up's scope ends, however it ends.
@@ -48,15 +52,22 @@ WindowEvents BindHandlers(ProgramState& state, Toolkit& toolkit) {
       .start_clicked = Bind(StartConversion, state, toolkit),
       .help_released = Bind(ShowNextHelpPage, state, toolkit),
       .timer_ticked = Bind(AdvanceMarquee, state, toolkit),
+      .path_dropped =
+          [&state, &toolkit](const std::string& path) {
+            RunGuarded(toolkit, [&] { TakeGivenPath(state, toolkit, path); });
+          },
   };
 }
 
-int RunProgram(Toolkit& toolkit) {
+int RunProgram(Toolkit& toolkit, const std::string& given_path) {
   ProgramState state = CreateProgramState();
   ReleaseAtExit release(state);
   toolkit.CreateMainWindow(MainWindowDefinition(), BindHandlers(state, toolkit));
   InitializeWindow(state, toolkit);
   toolkit.ShowMainWindow();
+  if (!given_path.empty()) {
+    RunGuarded(toolkit, [&] { TakeGivenPath(state, toolkit, given_path); });
+  }
   return toolkit.RunEventLoop();
 }
 

@@ -15,9 +15,10 @@ WindowEvents BindHandlers(ProgramState& state, Toolkit& toolkit);
 
 // Runs the program on `toolkit`, which has already set itself up: creates
 // the program state, creates the main window hidden, runs InitializeWindow,
-// shows the window, runs the event loop until the window has been closed and
-// releases the program state. Returns the event loop's exit status.
-int RunProgram(Toolkit& toolkit);
+// shows the window, takes `given_path` when there is one (TakeGivenPath), runs
+// the event loop until the window has been closed and releases the program
+// state. Returns the event loop's exit status.
+int RunProgram(Toolkit& toolkit, const std::string& given_path = "");
 
 // The run directory, where the .rux files go, of a copy of the program in
 // `program_folder`: that folder itself for a portable copy that can write

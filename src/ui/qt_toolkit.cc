@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -15,23 +19,52 @@
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 
 #include "textops/codepage.h"
 #include "ui/file_filter.h"
+#include "ui/help_pages.h"
 
 namespace ui {
 namespace {
 
 // The CJK font installed with the program (Debian package fonts-wqy-microhei).
 constexpr auto kCjkFamily = u"WenQuanYi Micro Hei";
+
+// The help label's font never goes below this size, which people still read.
+constexpr int kSmallestHelpPixels = 9;
+
+// The alignment and wrapping with which a word-wrapped label draws its text.
+constexpr int kWrappedLabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// The first item of a drag as a local path, without a trailing separator;
+// empty when it is not a local file or folder.
+QString FirstLocalPath(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+  return QDir::cleanPath(urls.first().toLocalFile());
+}
+
+// True when every one of `texts` fits whole into `area` in `font`, wrapped as
+// a word-wrapped label wraps it.
+bool FitsWhole(const QFont& font, const QRect& area, const std::vector<std::string>& texts) {
+  const QFontMetrics metrics(font);
+  return std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+    return metrics.boundingRect(area, kWrappedLabelFlags, ToQString(text)).height() <=
+           area.height();
+  });
+}
 
 QString FromUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -117,12 +150,30 @@ QWidget* CreateControl(const ControlDefinition& row, const WindowDefinition& def
 
 }  // namespace
 
-// The main window: reports its closing and the frame it got.
+class QtToolkit::BusyScope {
+ public:
+  explicit BusyScope(QtToolkit& toolkit) : toolkit_(toolkit) { ++toolkit_.busy_; }
+  ~BusyScope() { --toolkit_.busy_; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  QtToolkit& toolkit_;
+};
+
+// The main window: reports its closing and the frame it got, and takes a
+// file or folder dropped onto it unless the toolkit is busy.
 class QtToolkit::MainWindow final : public QWidget {
  public:
-  explicit MainWindow(QtToolkit& toolkit) : toolkit_(toolkit) {}
+  explicit MainWindow(QtToolkit& toolkit) : toolkit_(toolkit) { setAcceptDrops(true); }
 
  protected:
+  void dragEnterEvent(QDragEnterEvent* event) override { AcceptIfTaken(*event); }
+  void dragMoveEvent(QDragMoveEvent* event) override { AcceptIfTaken(*event); }
+  void dropEvent(QDropEvent* event) override {
+    if (!AcceptIfTaken(*event)) return;
+    toolkit_.OnDropped(FirstLocalPath(event->mimeData()));
+  }
   void closeEvent(QCloseEvent* event) override {
     QWidget::closeEvent(event);
     if (event->isAccepted()) toolkit_.OnClosed();
@@ -137,6 +188,19 @@ class QtToolkit::MainWindow final : public QWidget {
   }
 
  private:
+  // Accepts `event` as a copy when the window takes its first item now;
+  // otherwise refuses it, and the cursor shows that.
+  bool AcceptIfTaken(QDropEvent& event) {
+    if (toolkit_.busy() || toolkit_.closed() || FirstLocalPath(event.mimeData()).isEmpty() ||
+        !(event.possibleActions() & Qt::CopyAction)) {
+      event.ignore();
+      return false;
+    }
+    event.setDropAction(Qt::CopyAction);  // never a move: the dropped file stays where it is
+    event.accept();
+    return true;
+  }
+
   QtToolkit& toolkit_;
 };
 
@@ -167,6 +231,11 @@ QString ToQString(std::string_view text) { return FromUtf8(textops::TextToUtf8(t
 std::string FromQString(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return textops::Utf8ToText(std::string_view(utf8.constData(), utf8.size()));
+}
+
+std::string PathGivenAtStart(const QStringList& arguments) {
+  if (arguments.size() < 2 || arguments.at(1).isEmpty()) return {};
+  return FromQString(QDir::cleanPath(QFileInfo(arguments.at(1)).absoluteFilePath()));
 }
 
 QIcon ProgramIcon() {
@@ -247,6 +316,8 @@ void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvent
   }
   QWidget::setTabOrder(mode_list_, Widget(Control::kBrowseButton));
   QWidget::setTabOrder(Widget(Control::kBrowseButton), Widget(Control::kStartButton));
+  FitHelpLabelFont();
+  FitPromptLabel();
 
   timer_ = new QTimer(window_.get());
   timer_->setObjectName(FromUtf8(definition.timer_name));
@@ -256,6 +327,36 @@ void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvent
     if (events_.timer_ticked) events_.timer_ticked();
   });
   timer_->start();
+}
+
+void QtToolkit::FitHelpLabelFont() {
+  QWidget* label = Widget(Control::kHelpLabel);
+  std::vector<std::string> pages;
+  LoadHelpPages(pages);
+  QFont font = label->font();
+  int pixels = QFontInfo(font).pixelSize();
+  for (; pixels > kSmallestHelpPixels; --pixels) {
+    font.setPixelSize(pixels);
+    if (FitsWhole(font, label->contentsRect(), pages)) break;
+  }
+  font.setPixelSize(pixels);
+  label->setFont(font);
+}
+
+void QtToolkit::FitPromptLabel() {
+  auto* label = static_cast<QLabel*>(Widget(Control::kPromptLabel));
+  const ControlDefinition& row = DefinitionOf(*definition_, Control::kPromptLabel);
+  const int room = DefinitionOf(*definition_, Control::kBrowseButton).left - row.left;
+  const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+  label->resize(std::clamp(needed, row.width, std::max(row.width, room)), row.height);
+}
+
+void QtToolkit::OnDropped(const QString& path) {
+  // Taken once the drop has ended, so that the box a handler shows does not
+  // hold the program that the item came from.
+  QTimer::singleShot(0, window_.get(), [this, path] {
+    if (!busy() && !closed_ && events_.path_dropped) events_.path_dropped(FromQString(path));
+  });
 }
 
 void QtToolkit::FitToFrame() {
@@ -306,6 +407,7 @@ void QtToolkit::SetText(Control control, std::string_view text) {
   const QString qt_text = ToQString(text);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(qt_text);
+    if (control == Control::kPromptLabel) FitPromptLabel();
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(qt_text);
     edit->setCursorPosition(0);  // show the start of a long path
@@ -358,6 +460,7 @@ bool RunCommonDialog(QFileDialog& dialog, std::string& chosen) {
 
 bool QtToolkit::RunFileDialog() {
   if (closed_) return false;
+  const BusyScope busy(*this);
   QFileDialog dialog(window_.get());
   SetUpCommonDialog(dialog, definition_->dialog_name, dialog_folder_);
   switch (dialog_kind_) {
@@ -380,6 +483,7 @@ std::string QtToolkit::FileDialogFileName() { return dialog_file_name_; }
 
 bool QtToolkit::RunFolderDialog() {
   if (closed_) return false;
+  const BusyScope busy(*this);
   QFileDialog dialog(window_.get());
   SetUpCommonDialog(dialog, definition_->dialog_name, dialog_folder_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -393,6 +497,7 @@ std::string QtToolkit::FolderDialogPath() { return dialog_folder_path_; }
 
 void QtToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
   if (closed_) return;  // the window is gone, and nobody to tell
+  const BusyScope busy(*this);
   QMessageBox box(window_.get());
   box.setIcon(QMessageBox::NoIcon);
   box.setWindowTitle(ToQString(title));
@@ -406,6 +511,7 @@ void QtToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
 }
 
 void QtToolkit::WaitProcessingEvents(int milliseconds) {
+  const BusyScope busy(*this);
   QElapsedTimer clock;
   clock.start();
   // Wakes the dispatcher when the time is up, so the wait does not sleep
@@ -418,5 +524,11 @@ void QtToolkit::WaitProcessingEvents(int milliseconds) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
+
+void QtToolkit::SelectItem(int index) { mode_list_->setCurrentIndex(index); }
+
+void QtToolkit::HoldFileDialogFileName(std::string_view path) { dialog_file_name_ = path; }
+
+void QtToolkit::HoldFolderDialogPath(std::string_view path) { dialog_folder_path_ = path; }
 
 }  // namespace ui

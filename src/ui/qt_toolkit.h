@@ -4,6 +4,7 @@
 #define UI_QT_TOOLKIT_H_
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
@@ -35,6 +36,11 @@ QIcon ProgramIcon();
 QString ToQString(std::string_view text);
 std::string FromQString(const QString& text);
 
+// The path given on the command line `arguments` (as QCoreApplication gives
+// them: the program first), made absolute against the current folder; empty
+// when there is none. Only the first one counts.
+std::string PathGivenAtStart(const QStringList& arguments);
+
 class QtToolkit final : public Toolkit {
  public:
   QtToolkit();
@@ -60,6 +66,13 @@ class QtToolkit final : public Toolkit {
   std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
+  void SelectItem(int index) override;
+  void HoldFileDialogFileName(std::string_view path) override;
+  void HoldFolderDialogPath(std::string_view path) override;
+
+  // True while a modal box or dialog is open or a wait runs: the window then
+  // refuses drops.
+  bool busy() const { return busy_ > 0; }
 
   // The main window; null before CreateMainWindow. For tests and start-up.
   QWidget* window() const;
@@ -69,6 +82,8 @@ class QtToolkit final : public Toolkit {
  private:
   class MainWindow;
   class HelpLabelFilter;
+  // Makes the toolkit busy for its lifetime.
+  class BusyScope;
 
   void OnClosed();
   // Gives the window the client size that makes its outer size, with the
@@ -76,6 +91,15 @@ class QtToolkit final : public Toolkit {
   // the controls allow; centres it again when the size changed.
   void FitToFrame();
   QWidget* Widget(Control control) const;
+  // Sizes the help label's font down until every help page fits the label
+  // whole, wrapped as the label wraps it; never below kSmallestHelpPixels.
+  void FitHelpLabelFont();
+  // Widens the prompt label, as far as the Browse button, when its one line
+  // of text is longer than the label.
+  void FitPromptLabel();
+  // A path dropped onto the window: raises path_dropped once the drop has
+  // ended.
+  void OnDropped(const QString& path);
 
   const WindowDefinition* definition_ = nullptr;
   WindowEvents events_;
@@ -89,6 +113,7 @@ class QtToolkit final : public Toolkit {
   std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
+  int busy_ = 0;
 };
 
 }  // namespace ui

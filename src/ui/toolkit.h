@@ -23,6 +23,10 @@ struct WindowEvents {
   std::function<void()> start_clicked;   // 按钮2 clicked
   std::function<void()> help_released;   // 透明标签3: left mouse button released over it
   std::function<void()> timer_ticked;    // 时钟1: one period has passed
+  // A file or folder dropped onto the window: the full path of its first
+  // item. Never raised while the backend is busy (a modal box or dialog
+  // open, or inside a wait): the drop is refused, and the cursor says so.
+  std::function<void(const std::string& path)> path_dropped = {};
 };
 
 // The kinds of the open-file dialog. The program uses only one.
@@ -86,6 +90,15 @@ class Toolkit {
   // can run inside the wait. Does not return early, not even when the window
   // is closed meanwhile.
   virtual void WaitProcessingEvents(int milliseconds) = 0;
+
+  // Mode list: selects the item at `index` as a pick would show it, without
+  // raising item_picked.
+  virtual void SelectItem(int index) = 0;
+  // Makes the open-file dialog hold `path` as if chosen with OK:
+  // FileDialogFileName gives it, and the next run offers it.
+  virtual void HoldFileDialogFileName(std::string_view path) = 0;
+  // Makes the folder dialog hold `path` as if chosen with OK.
+  virtual void HoldFolderDialogPath(std::string_view path) = 0;
 };
 
 }  // namespace ui

@@ -514,4 +514,12 @@ void Win32Toolkit::WaitProcessingEvents(int milliseconds) {
   if (quit) PostQuitMessage(static_cast<int>(quit_status));
 }
 
+void Win32Toolkit::SelectItem(int index) {
+  SendMessageW(control(Control::kModeList), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void Win32Toolkit::HoldFileDialogFileName(std::string_view path) { dialog_file_name_ = path; }
+
+void Win32Toolkit::HoldFolderDialogPath(std::string_view path) { folder_path_ = path; }
+
 }  // namespace ui

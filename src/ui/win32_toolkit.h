@@ -47,6 +47,9 @@ class Win32Toolkit final : public Toolkit {
   std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
+  void SelectItem(int index) override;
+  void HoldFileDialogFileName(std::string_view path) override;
+  void HoldFolderDialogPath(std::string_view path) override;
 
   // For tests and start-up: the main window (null before CreateMainWindow),
   // the window of a control, the DPI the window is laid out for, and whether

@@ -60,6 +60,16 @@ void FakeToolkit::Deliver(const UserEvent& event) {
       closed_ = true;
       Log("closed");
       return;
+    case UserEvent::Kind::kDrop:
+      if (waits_ > 0) {
+        Log("drop refused " + textops::TextToUtf8(event.path));
+        return;
+      }
+      ASSERT_TRUE(events_.path_dropped) << "a drop without a handler";
+      ++depth_;
+      events_.path_dropped(event.path);
+      --depth_;
+      return;
     case UserEvent::Kind::kTick:
       return;
   }
@@ -191,9 +201,26 @@ void FakeToolkit::WaitProcessingEvents(int milliseconds) {
   if (!wait_events_.empty()) {
     const std::vector<UserEvent> events = std::move(wait_events_.front());
     wait_events_.pop_front();
+    ++waits_;
     for (const UserEvent& event : events) Deliver(event);
+    --waits_;
   }
   Log("wait " + std::to_string(milliseconds) + " end");
+}
+
+void FakeToolkit::SelectItem(int index) {
+  selected_index_ = index;
+  Log("select " + std::to_string(index));
+}
+
+void FakeToolkit::HoldFileDialogFileName(std::string_view path) {
+  dialog_file_name_ = std::string(path);
+  Log("dialog holds " + textops::TextToUtf8(path));
+}
+
+void FakeToolkit::HoldFolderDialogPath(std::string_view path) {
+  folder_dialog_path_ = std::string(path);
+  Log("folder dialog holds " + textops::TextToUtf8(path));
 }
 
 }  // namespace ui

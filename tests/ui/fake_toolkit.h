@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/toolkit.h"
@@ -18,16 +19,18 @@ namespace ui {
 
 // One thing the user does.
 struct UserEvent {
-  enum class Kind { kPick, kClickBrowse, kClickStart, kReleaseHelp, kTick, kClose };
+  enum class Kind { kPick, kClickBrowse, kClickStart, kReleaseHelp, kTick, kClose, kDrop };
   Kind kind;
-  int index = -1;  // kPick: the item picked
+  int index = -1;         // kPick: the item picked
+  std::string path = {};  // kDrop: the first item dropped, in the program's code page
 
-  static UserEvent Pick(int index) { return {Kind::kPick, index}; }
-  static UserEvent ClickBrowse() { return {Kind::kClickBrowse}; }
-  static UserEvent ClickStart() { return {Kind::kClickStart}; }
-  static UserEvent ReleaseHelp() { return {Kind::kReleaseHelp}; }
-  static UserEvent Tick() { return {Kind::kTick}; }
-  static UserEvent Close() { return {Kind::kClose}; }
+  static UserEvent Pick(int index) { return {.kind = Kind::kPick, .index = index}; }
+  static UserEvent ClickBrowse() { return {.kind = Kind::kClickBrowse}; }
+  static UserEvent ClickStart() { return {.kind = Kind::kClickStart}; }
+  static UserEvent ReleaseHelp() { return {.kind = Kind::kReleaseHelp}; }
+  static UserEvent Tick() { return {.kind = Kind::kTick}; }
+  static UserEvent Close() { return {.kind = Kind::kClose}; }
+  static UserEvent Drop(std::string path) { return {.kind = Kind::kDrop, .path = std::move(path)}; }
 };
 
 struct MessageBoxShown {
@@ -54,7 +57,8 @@ class FakeToolkit final : public Toolkit {
   // user closes the window.
   void ScriptEventLoop(std::vector<UserEvent> events);
   // Delivers `event` now, as the window would: a click reaches only an
-  // enabled control, and nothing but the timer while the window is closed.
+  // enabled control, a drop is refused while busy (inside a wait), and
+  // nothing but the timer reaches a closed window.
   void Deliver(const UserEvent& event);
 
   // --- Records ---
@@ -70,7 +74,8 @@ class FakeToolkit final : public Toolkit {
   // "focus 组合框1", "dialog kind open-existing", "dialog folder /x",
   // "dialog ok /x/a.txt", "dialog cancel", "folder dialog ok /x",
   // "folder dialog cancel", "box 错误: ...", "wait 333 begin",
-  // "wait 333 end", "shown", "closed", "end 1".
+  // "wait 333 end", "shown", "closed", "end 1", "select 1",
+  // "dialog holds /x/a.txt", "folder dialog holds /x", "drop refused /x".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int dialog_runs() const { return dialog_runs_; }
@@ -102,6 +107,9 @@ class FakeToolkit final : public Toolkit {
   std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
+  void SelectItem(int index) override;
+  void HoldFileDialogFileName(std::string_view path) override;
+  void HoldFolderDialogPath(std::string_view path) override;
 
  private:
   std::string Name(Control control) const;
@@ -135,6 +143,7 @@ class FakeToolkit final : public Toolkit {
   int exit_status_ = 0;
   bool out_of_memory_in_next_dialog_ = false;
   int depth_ = 0;
+  int waits_ = 0;  // nested waits running now: the backend is busy
 };
 
 }  // namespace ui

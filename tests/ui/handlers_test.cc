@@ -4,7 +4,9 @@
 #include "ui/handlers.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fake_toolkit.h"
@@ -99,6 +102,8 @@ class Window {
   }
   void Start() { fake_.Deliver(UserEvent::ClickStart()); }
   void During(std::vector<UserEvent> events) { fake_.DuringNextWait(std::move(events)); }
+  // Drops `name` of the run directory onto the window.
+  void Drop(const std::string& name) { fake_.Deliver(UserEvent::Drop(Path(name))); }
 
  private:
   TempDir dir_;
@@ -124,7 +129,8 @@ struct Expected {
   std::vector<std::string> boxes = {};
   int dialog_runs = 0;
   int folder_dialog_runs = 0;
-  std::optional<Control> focus = std::nullopt;
+  // Every pick ends with the focus on the mode list.
+  std::optional<Control> focus = Control::kModeList;
   std::vector<std::string> outputs = {};  // .rux files in the run directory
 };
 
@@ -176,7 +182,7 @@ TEST(HandlersTest, Scenarios) {
   // Each row is one of the window's edge cases or a row of its state tables,
   // unless said otherwise.
   std::vector<Scenario> scenarios = {
-      {.name = "at start", .act = [](Window&) {}, .expected = {}},
+      {.name = "at start", .act = [](Window&) {}, .expected = {.focus = std::nullopt}},
       {.name = "browse before any pick opens no dialog and focuses the mode list",
        .act = [](Window& w) { w.Browse(std::nullopt); },
        .expected = {.boxes = {kNoOperation}, .focus = Control::kModeList}},
@@ -291,7 +297,7 @@ TEST(HandlersTest, Scenarios) {
                     .dialog_runs = 1,
                     .folder_dialog_runs = 1,
                     .outputs = {"notes.rux"}}},
-      {.name = "a file deleted between Browse and Start gives an empty error text",
+      {.name = "a file deleted between Browse and Start is refused as Browse refuses it",
        .act =
            [](Window& w) {
              w.Pick(0);
@@ -300,7 +306,7 @@ TEST(HandlersTest, Scenarios) {
              w.Start();
            },
        .expected =
-           {.mode = 0, .path_box = "{dir}/notes.txt", .boxes = {"错误: "}, .dialog_runs = 1}},
+           {.mode = 0, .path_box = "{dir}/notes.txt", .boxes = {kWrongFile}, .dialog_runs = 1}},
       {.name = "an empty file is reported by the job",
        .act =
            [](Window& w) {
@@ -443,7 +449,7 @@ TEST(HandlersTest, Scenarios) {
                     .prompt = kFolderPrompt,
                     .boxes = {"错误: 该文件夹中的txt文件内容都为空，或太少。"},
                     .folder_dialog_runs = 1}},
-      {.name = "folder mode: a folder removed between Browse and Start gives an empty error text",
+      {.name = "folder mode: a folder removed between Browse and Start is refused as Browse does",
        .act =
            [](Window& w) {
              w.Pick(1);
@@ -454,7 +460,7 @@ TEST(HandlersTest, Scenarios) {
        .expected = {.mode = 1,
                     .path_box = "{dir}/texts",
                     .prompt = kFolderPrompt,
-                    .boxes = {"错误: "},
+                    .boxes = {kWrongFolder},
                     .folder_dialog_runs = 1}},
       {.name = "single file after an acceptable folder empties the path and disables Start",
        .act =
@@ -520,6 +526,98 @@ TEST(HandlersTest, Scenarios) {
              w.Browse(std::nullopt);  // the window is gone: no click arrives
            },
        .expected = {.mode = 0}},
+      // A path dropped onto the window (or given at start): as Browse and OK.
+      {.name = "a dropped text file selects single file and enables Start",
+       .act = [](Window& w) { w.Drop("notes.txt"); },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/notes.txt",
+                    .start_enabled = true,
+                    .focus = std::nullopt}},
+      {.name = "a dropped folder selects the folder mode and enables Start",
+       .act = [](Window& w) { w.Drop("texts"); },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .start_enabled = true,
+                    .focus = std::nullopt}},
+      {.name = "a dropped file of another extension is shown and refused",
+       .act = [](Window& w) { w.Drop("notes.TXT"); },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/notes.TXT",
+                    .boxes = {kWrongFile},
+                    .focus = std::nullopt}},
+      {.name = "a dropped folder without txt files is shown and refused",
+       .act = [](Window& w) { w.Drop("no texts"); },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/no texts",
+                    .prompt = kFolderPrompt,
+                    .boxes = {kNoTxtInFolder},
+                    .focus = std::nullopt}},
+      {.name = "a dropped path that does not exist is refused and changes nothing else",
+       .act = [](Window& w) { w.Drop("gone.txt"); },
+       .expected = {.boxes = {kWrongFile}, .focus = std::nullopt}},
+      {.name = "a path that does not exist keeps what an earlier drop set",
+       .act =
+           [](Window& w) {
+             w.Drop("texts");
+             w.Drop("gone");
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .start_enabled = true,
+                    .boxes = {kWrongFile},
+                    .focus = std::nullopt}},
+      {.name = "a drop in folder mode switches to single file, and Start converts the file",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.BrowseFolder("texts");
+             w.Drop("abc.txt");
+             w.Start();
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/abc.txt",
+                    .notice = Saved("abc.rux"),
+                    .boxes = {kSuccess},
+                    .folder_dialog_runs = 1,
+                    .outputs = {"abc.rux"}}},
+      {.name = "the dialog holds a dropped folder: cancel keeps it, and Start converts it",
+       .act =
+           [](Window& w) {
+             w.Drop("texts");
+             w.BrowseFolder(std::nullopt);
+             w.Start();
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .notice = Saved("texts.rux"),
+                    .boxes = {kWrongFolder, kSuccess},
+                    .folder_dialog_runs = 1,
+                    .focus = std::nullopt,
+                    .outputs = {"texts.rux"}}},
+      {.name = "a drop after a conversion restores the notice",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Start();
+             w.Drop("abc.txt");
+           },
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/abc.txt",
+                    .start_enabled = true,
+                    .boxes = {kSuccess},
+                    .dialog_runs = 1,
+                    .outputs = {"notes.rux"}}},
+      {.name = "a drop during a wait is refused",
+       .act =
+           [](Window& w) {
+             w.During({UserEvent::Drop(w.Path("notes.txt"))});
+             w.Pick(1);
+           },
+       .expected = {.mode = 1, .prompt = kFolderPrompt}},
   };
   for (const char* name : {"notes.TXT", "notes.Txt", "notes", "notes.txt.bak", "gone.txt"}) {
     scenarios.push_back(RefusedFile(name));
@@ -540,6 +638,7 @@ TEST(HandlersTest, Scenarios) {
     const std::string dir = window.Dir();
     const Expected& expected = scenario.expected;
     EXPECT_EQ(window.state().mode, expected.mode);
+    EXPECT_EQ(window.fake().SelectedIndex(), expected.mode);  // the mode is the item shown
     EXPECT_EQ(fake.Text(Control::kPathBox), Expand(expected.path_box, dir));
     EXPECT_EQ(fake.Text(Control::kPromptLabel), expected.prompt);
     EXPECT_EQ(fake.Text(Control::kNoticeLabel), Expand(expected.notice, dir));
@@ -594,10 +693,10 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
 
   fake.ClearLog();
   window.Pick(1);
-  EXPECT_EQ(fake.log(),
-            (std::vector<std::string>{"disable 组合框1", "text 编辑框1 = ", "disable 按钮2",
-                                      std::string("text 透明标签1 = ") + kFolderPrompt,
-                                      "wait 333 begin", "wait 333 end", "enable 组合框1"}));
+  EXPECT_EQ(fake.log(), (std::vector<std::string>{
+                            "disable 组合框1", "text 编辑框1 = ", "disable 按钮2",
+                            std::string("text 透明标签1 = ") + kFolderPrompt, "wait 333 begin",
+                            "wait 333 end", "enable 组合框1", "focus 组合框1"}));
 
   window.Pick(0);
   fake.ClearLog();
@@ -715,6 +814,90 @@ TEST(HandlersTest, AFileMadeUnreadableAfterBrowseIsReportedAsEmpty) {
   EXPECT_FALSE(std::filesystem::exists(window.dir() / "notes.rux"));
 }
 #endif
+
+TEST(HandlersTest, AGivenPathIsTakenInTheStepsOfBrowseAndOk) {
+  Window window;
+  FakeToolkit& fake = window.fake();
+  const std::string dir = window.Dir() + kSeparator;
+  fake.ClearLog();
+  window.Drop("texts");
+  EXPECT_EQ(fake.log(),
+            (std::vector<std::string>{"select 1", std::string("text 透明标签1 = ") + kFolderPrompt,
+                                      std::string("text 透明标签2 = ") + kInitialNotice,
+                                      "folder dialog holds " + dir + "texts",
+                                      "text 编辑框1 = " + dir + "texts", "enable 按钮2"}));
+  EXPECT_EQ(fake.FolderDialogPath(), window.Path("texts"));
+  fake.ClearLog();
+  window.Drop("notes.txt.bak");
+  EXPECT_EQ(fake.log(),
+            (std::vector<std::string>{"select 0", std::string("text 透明标签1 = ") + kFilePrompt,
+                                      std::string("text 透明标签2 = ") + kInitialNotice,
+                                      "dialog holds " + dir + "notes.txt.bak",
+                                      "text 编辑框1 = " + dir + "notes.txt.bak",
+                                      std::string("box ") + kWrongFile, "disable 按钮2"}));
+  EXPECT_EQ(fake.FileDialogFileName(), window.Path("notes.txt.bak"));
+}
+
+TEST(HandlersTest, RunProgramTakesAPathGivenAtStartOnceTheWindowShows) {
+  TempDir dir;
+  WriteFile(dir.Path("notes.txt"), "one\r\ntwo");
+  textops::SetRunDirectory(textops::Utf8ToText(dir.Utf8()));
+  for (const auto& [name, expected_box, start_enabled] :
+       {std::tuple{"notes.txt", "", true}, {"missing.txt", kWrongFile, false}}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(dir.path() / "notes.rux");
+    FakeToolkit fake;
+    const std::string path = textops::Utf8ToText(dir.File(name));
+    fake.ScriptEventLoop({UserEvent::ClickStart()});
+    EXPECT_EQ(RunProgram(fake, path), 0);
+    const std::vector<std::string>& log = fake.log();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[2], "shown");
+    EXPECT_EQ(log[3], start_enabled ? "select 0" : std::string("box ") + expected_box);
+    EXPECT_EQ(fake.Enabled(Control::kStartButton), false);  // Start converted, or never enabled
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "notes.rux"), start_enabled);
+    if (!start_enabled) {
+      // The program goes on as if no path had been given.
+      EXPECT_EQ(fake.SelectedIndex(), -1);
+      EXPECT_EQ(fake.Text(Control::kPathBox), "");
+      EXPECT_EQ(Boxes(fake), std::vector<std::string>{kWrongFile});
+    }
+  }
+}
+
+// A folder that holds a file the job cannot read: the window tells which, and
+// an earlier output stays as it was.
+TEST(HandlersTest, AFolderWithAFileThatCannotBeReadIsReportedWithItsName) {
+  Window window;
+  WriteFile(window.dir() / "texts.rux", "earlier");
+#ifdef _WIN32
+  // Another program holds the file open without read sharing.
+  const std::string unreadable = "b.txt";
+  HANDLE held = CreateFileW((window.dir() / "texts" / "b.txt").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+  // A name that is not UTF-8 does not survive the conversion to the
+  // program's code page and back; this holds for root too.
+  WriteFile(window.dir() / "texts" / "c\xFF.txt", "three");
+#endif
+  window.Pick(1);
+  window.BrowseFolder("texts");
+  window.Start();
+#ifdef _WIN32
+  CloseHandle(held);
+  EXPECT_EQ(Boxes(window.fake()),
+            std::vector<std::string>{"错误: 无法读取文件：" + window.Dir() + kSeparator + "texts" +
+                                     kSeparator + unreadable});
+#else
+  ASSERT_EQ(window.fake().message_boxes().size(), 1u);
+  const MessageBoxShown& box = window.fake().message_boxes()[0];
+  EXPECT_EQ(box.title, "错误");
+  EXPECT_TRUE(box.text.starts_with("无法读取文件：" + window.Dir() + "/texts/c")) << box.text;
+#endif
+  EXPECT_EQ(ReadFile(window.dir() / "texts.rux"), "earlier");
+  EXPECT_EQ(window.fake().Text(Control::kNoticeLabel), kInitialNotice);
+}
 
 TEST(HandlersTest, RunProgramCreatesInitializesShowsAndRunsTheLoop) {
   TempDir dir;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -23,11 +24,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
 #include "ui/handlers.h"
+#include "ui/help_pages.h"
 #include "ui/program.h"
 #include "ui/window_definition.h"
 
@@ -65,6 +69,7 @@ struct Counts {
   int start = 0;
   int help = 0;
   int ticks = 0;
+  std::vector<std::string> dropped;  // the paths, in the program's code page
 };
 
 WindowEvents CountingEvents(Counts& counts) {
@@ -74,7 +79,25 @@ WindowEvents CountingEvents(Counts& counts) {
       .start_clicked = [&counts] { ++counts.start; },
       .help_released = [&counts] { ++counts.help; },
       .timer_ticked = [&counts] { ++counts.ticks; },
+      .path_dropped = [&counts](const std::string& path) { counts.dropped.push_back(path); },
   };
+}
+
+// Drags `paths` (local files) over `window` and drops them; true when the
+// window accepted the drag and the drop, as a copy.
+bool DragAndDrop(QWidget* window, const QStringList& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+  data.setUrls(urls);
+  const QPoint point(180, 150);
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(point), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
 }
 
 }  // namespace
@@ -266,6 +289,96 @@ class QtToolkitTest : public QObject {
     QCOMPARE(counts_.picked, 3);
     QCOMPARE(toolkit_->SelectedIndex(), 1);
     QCOMPARE(activated.count(), 3);
+  }
+
+  void arrowKeysOnTheClosedListPickOnce() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    auto* list = Find<QComboBox>("组合框1");
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(counts_.picked, 1);
+    QCOMPARE(toolkit_->SelectedIndex(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(counts_.picked, 2);
+    QCOMPARE(toolkit_->SelectedIndex(), 1);
+    toolkit_->SelectItem(0);  // as a handler shows a mode: no event
+    QCOMPARE(list->currentText(), QStringLiteral("单文件"));
+    QCOMPARE(counts_.picked, 2);
+  }
+
+  void helpPagesFitTheLabelWhole_data() {
+    QTest::addColumn<int>("page");
+    for (int page = 1; page <= 3; ++page) {
+      QTest::newRow(QByteArray::number(page).constData()) << page;
+    }
+  }
+  void helpPagesFitTheLabelWhole() {
+    QFETCH(int, page);
+    std::vector<std::string> pages;
+    LoadHelpPages(pages);
+    auto* label = Find<QLabel>("透明标签3");
+    toolkit_->SetText(Control::kHelpLabel, pages.at(page - 1));
+    QVERIFY(QFontInfo(label->font()).pixelSize() >= 9);
+    const QRect wrapped = label->fontMetrics().boundingRect(
+        label->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
+    QVERIFY2(wrapped.height() <= label->height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(wrapped.height()).arg(label->height())));
+    // The other controls keep the window's font.
+    for (std::string_view name : {"透明标签1", "透明标签2", "按钮1", "编辑框1", "组合框1"}) {
+      QCOMPARE(Find<QWidget>(name)->font(), Window()->font());
+    }
+  }
+
+  void thePromptShowsWhole() {
+    auto* label = Find<QLabel>("透明标签1");
+    for (std::string_view prompt : {"请选择文件夹路径：", "请选择文件路径："}) {
+      toolkit_->SetText(Control::kPromptLabel, Internal(prompt));
+      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+               prompt.data());
+      QVERIFY(label->geometry().right() < Find<QWidget>("按钮1")->x());
+      QVERIFY(label->width() >= 100);
+    }
+  }
+
+  void dropsTakeTheFirstItemUnlessBusy() {
+    testing_support::TempDir dir;
+    const QString first = Utf8(dir.Utf8()) + QStringLiteral("/笔记 一.txt");
+    const QString second = Utf8(dir.Utf8()) + QStringLiteral("/b.txt");
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    QVERIFY(DragAndDrop(Window(), {first, second}));
+    QTRY_COMPARE(counts_.dropped.size(), size_t{1});
+    QCOMPARE(counts_.dropped.front(), FromQString(first));
+    // A folder, given with a trailing separator, arrives without it.
+    QVERIFY(DragAndDrop(Window(), {Utf8(dir.Utf8()) + QStringLiteral("/")}));
+    QTRY_COMPARE(counts_.dropped.size(), size_t{2});
+    QCOMPARE(counts_.dropped.back(), FromQString(Utf8(dir.Utf8())));
+
+    // Refused while a box is open and during a wait.
+    bool refused_in_box = false;
+    WhenModalOpens([&](QWidget* modal) {
+      refused_in_box = !DragAndDrop(Window(), {second});
+      static_cast<QDialog*>(modal)->accept();
+    });
+    toolkit_->ShowMessageBox(Internal("操作成功。"), Internal("提示"));
+    QVERIFY(refused_in_box);
+    bool refused_in_wait = false;
+    QTimer::singleShot(50, Window(), [&] { refused_in_wait = !DragAndDrop(Window(), {second}); });
+    toolkit_->WaitProcessingEvents(200);
+    QVERIFY(refused_in_wait);
+    QCoreApplication::processEvents();
+    QCOMPARE(counts_.dropped.size(), size_t{2});
+  }
+
+  void aPathGivenAtStartIsMadeAbsolute() {
+    QCOMPARE(PathGivenAtStart({QStringLiteral("tabulon-forge")}), std::string());
+    QCOMPARE(PathGivenAtStart({QStringLiteral("tabulon-forge"), QStringLiteral("文本/a b.txt"),
+                               QStringLiteral("second.txt")}),
+             FromQString(QDir::currentPath() + QStringLiteral("/文本/a b.txt")));
+    QCOMPARE(PathGivenAtStart({QStringLiteral("tabulon-forge"), QStringLiteral("/x/y/")}),
+             std::string("/x/y"));
   }
 
   void buttonsRaiseTheirEvents() {
