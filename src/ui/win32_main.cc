@@ -32,5 +32,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // folder's "Tabulon Forge" when it cannot (under "Program Files", say).
   ui::SetUpRunDirectory(textops::RunDirectory(), "", DocumentsFolder());
   ui::Win32Toolkit toolkit(instance);
-  return ui::RunProgram(toolkit);
+  return ui::RunProgram(toolkit, ui::PathGivenAtStart(GetCommandLineW()));
 }

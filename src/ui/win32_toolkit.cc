@@ -2,13 +2,18 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "textops/codepage.h"
+#include "ui/help_pages.h"
 
 namespace ui {
 namespace {
@@ -20,6 +25,11 @@ constexpr UINT_PTR kTimerId = 1;
 // runs once the pick has taken effect.
 constexpr UINT kItemPickedMessage = WM_APP + 1;
 constexpr int kProgramIcon = 1;  // the icon's resource id in tabulon-forge.rc
+// The help label's font never goes below this size (at 96 DPI), which people
+// still read.
+constexpr int kSmallestHelpPixels = 9;
+// How a word-wrapped static control without prefix characters draws its text.
+constexpr UINT kWrappedLabelFormat = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
 
 // A UTF-8 text of the window definition as UTF-16.
 std::wstring Utf8ToWide(std::string_view utf8) { return ToWide(textops::Utf8ToText(utf8)); }
@@ -82,6 +92,26 @@ std::wstring DialogFilter(std::string_view filter) {
   return wide;
 }
 
+// The text of `window`.
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// True when every one of `texts` fits whole into `width` x `height` pixels in
+// the font selected into `dc`, wrapped as a word-wrapped label wraps it.
+bool FitsWhole(HDC dc, const std::vector<std::string>& texts, int width, int height) {
+  return std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+    RECT area{0, 0, width, 0};
+    const std::wstring wide = ToWide(text);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &area,
+              kWrappedLabelFormat | DT_CALCRECT);
+    return area.bottom <= height;
+  });
+}
+
 struct ControlStyle {
   const wchar_t* window_class;
   DWORD style;
@@ -117,6 +147,44 @@ std::string FromWide(std::wstring_view wide) {
   return textops::Utf16ToText(std::u16string(wide.begin(), wide.end()));
 }
 
+std::string PathGivenAtStart(const wchar_t* command_line) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(command_line, &count);
+  if (arguments == nullptr) return {};
+  const std::wstring given = count > 1 ? arguments[1] : L"";
+  LocalFree(arguments);
+  if (given.empty()) return {};
+  std::wstring full(32768, L'\0');
+  const DWORD length =
+      GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return FromWide(given);
+  full.resize(length);
+  // "C:\texts\" names the folder "C:\texts"; "C:\" keeps its separator.
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return FromWide(full);
+}
+
+class Win32Toolkit::BusyScope {
+ public:
+  // The window refuses drops while busy: without WS_EX_ACCEPTFILES the
+  // cursor shows that it takes nothing.
+  explicit BusyScope(Win32Toolkit& toolkit) : toolkit_(toolkit) {
+    if (toolkit_.busy_++ == 0) AcceptDrops(false);
+  }
+  ~BusyScope() {
+    if (--toolkit_.busy_ == 0) AcceptDrops(true);
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  void AcceptDrops(bool accept) {
+    if (toolkit_.window_ != nullptr && !toolkit_.closed_) DragAcceptFiles(toolkit_.window_, accept);
+  }
+
+  Win32Toolkit& toolkit_;
+};
+
 Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
   BecomeDpiAware();
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
@@ -129,6 +197,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
 Win32Toolkit::~Win32Toolkit() {
   if (window_ != nullptr && !closed_) DestroyWindow(window_);
   if (font_ != nullptr) DeleteObject(font_);
+  if (help_font_ != nullptr) DeleteObject(help_font_);
   DeleteObject(white_brush_);
   if (com_ready_) CoUninitialize();
 }
@@ -162,6 +231,7 @@ void Win32Toolkit::CreateMainWindow(const WindowDefinition& definition, WindowEv
   UpdateFont();
   LayOut();
   SetTimer(window_, kTimerId, static_cast<UINT>(definition.timer_period_ms), nullptr);
+  DragAcceptFiles(window_, TRUE);
 }
 
 void Win32Toolkit::CreateControls() {
@@ -191,6 +261,47 @@ void Win32Toolkit::UpdateFont() {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (font_ != nullptr) DeleteObject(font_);
   font_ = font;
+  FitHelpLabelFont(logical);
+}
+
+void Win32Toolkit::FitHelpLabelFont(const LOGFONTW& message_font) {
+  std::vector<std::string> pages;
+  LoadHelpPages(pages);
+  const ControlDefinition& row = DefinitionOf(*definition_, Control::kHelpLabel);
+  const int smallest = Scale(kSmallestHelpPixels);
+  LOGFONTW logical = message_font;
+  HDC dc = GetDC(window_);
+  HFONT font = nullptr;
+  for (int pixels = std::max(static_cast<int>(std::abs(logical.lfHeight)), smallest);; --pixels) {
+    logical.lfHeight = -pixels;  // the characters' height, without the leading
+    font = CreateFontIndirectW(&logical);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    const bool fits = FitsWhole(dc, pages, Scale(row.width), Scale(row.height));
+    SelectObject(dc, previous);
+    if (fits || pixels <= smallest) break;
+    DeleteObject(font);
+  }
+  ReleaseDC(window_, dc);
+  SendMessageW(control(Control::kHelpLabel), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (help_font_ != nullptr) DeleteObject(help_font_);
+  help_font_ = font;
+}
+
+void Win32Toolkit::FitPromptLabel() {
+  HWND label = control(Control::kPromptLabel);
+  const ControlDefinition& row = DefinitionOf(*definition_, Control::kPromptLabel);
+  const std::wstring text = TextOf(label);
+  HDC dc = GetDC(label);
+  const HGDIOBJ previous = SelectObject(dc, font_);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  const int width = Scale(row.width);
+  const int room = Scale(DefinitionOf(*definition_, Control::kBrowseButton).left) - Scale(row.left);
+  RedrawUnder(label);  // a longer text drawn before may reach past the new width
+  SetWindowPos(label, nullptr, 0, 0, std::clamp<int>(size.cx + 1, width, std::max(width, room)),
+               Scale(row.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Toolkit::LayOut() {
@@ -213,6 +324,7 @@ void Win32Toolkit::LayOut() {
     SetWindowPos(control, nullptr, Scale(row.left), Scale(row.top), Scale(row.width),
                  Scale(height_of_window), SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  FitPromptLabel();
 }
 
 void Win32Toolkit::ShowMainWindow() {
@@ -265,16 +377,13 @@ LRESULT Win32Toolkit::HandleMessage(UINT message, WPARAM w, LPARAM l) {
     case WM_TIMER:
       if (w == kTimerId && events_.timer_ticked) events_.timer_ticked();
       return 0;
-    case WM_LBUTTONUP: {
-      // The labels let the mouse through to the window; a release over the
-      // help label is its event.
-      RECT label;
-      GetWindowRect(control(Control::kHelpLabel), &label);
-      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&label), 2);
-      const POINT point{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-      if (PtInRect(&label, point) && events_.help_released) events_.help_released();
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      OnLeftButton(message == WM_LBUTTONDOWN, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
       return 0;
-    }
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(w));
+      return 0;
     case WM_ACTIVATE:
       // The keyboard focus goes back to the control that had it, as in a
       // dialog box; the first time to the first control that takes it.
@@ -314,13 +423,14 @@ void Win32Toolkit::OnCommand(int id, int notification) {
       // A pick with the mouse or Enter in the opened list, also of the item
       // already selected; or a change by the arrow keys in the closed box.
       const bool dropped = SendMessageW(control(Control::kModeList), CB_GETDROPPEDSTATE, 0, 0);
-      // One pick can bring both notifications; it comes in one message.
       const bool picked =
           notification == CBN_SELENDOK || (notification == CBN_SELCHANGE && !dropped);
-      if (picked && picked_in_ != dispatched_) {
-        picked_in_ = dispatched_;
-        PostMessageW(window_, kItemPickedMessage, 0, 0);
-      }
+      // The opened list closed with Esc, Tab or a click elsewhere still shows
+      // the item that the arrow keys moved to: that is a pick too.
+      const bool closed_on_another_item =
+          (notification == CBN_CLOSEUP || notification == CBN_SELENDCANCEL) &&
+          SelectedIndex() != picked_index_;
+      if (picked || closed_on_another_item) PostPick();
       break;
     }
     case Control::kBrowseButton:
@@ -332,6 +442,39 @@ void Win32Toolkit::OnCommand(int id, int notification) {
     default:
       break;
   }
+}
+
+void Win32Toolkit::PostPick() {
+  // One pick can bring several notifications; they come in one message.
+  if (picked_in_ == dispatched_) return;
+  picked_in_ = dispatched_;
+  picked_index_ = SelectedIndex();
+  PostMessageW(window_, kItemPickedMessage, 0, 0);
+}
+
+void Win32Toolkit::OnLeftButton(bool down, POINT point) {
+  // The labels let the mouse through to the window. A release over the help
+  // label is its event when the press began there too: not the second
+  // release of a double click in a dialog that has closed meanwhile.
+  RECT label;
+  GetWindowRect(control(Control::kHelpLabel), &label);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&label), 2);
+  const bool inside = PtInRect(&label, point);
+  if (down) {
+    help_pressed_ = inside;
+  } else if (std::exchange(help_pressed_, false) && inside && events_.help_released) {
+    events_.help_released();
+  }
+}
+
+void Win32Toolkit::OnDropFiles(HDROP drop) {
+  std::wstring path;
+  if (!busy() && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);  // the first item only
+    path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+  }
+  DragFinish(drop);
+  if (!path.empty() && events_.path_dropped) events_.path_dropped(FromWide(path));
 }
 
 LRESULT Win32Toolkit::ColourStatic(HDC dc, HWND window) {
@@ -370,6 +513,7 @@ void Win32Toolkit::RedrawUnder(HWND control) {
 void Win32Toolkit::SetText(Control which, std::string_view text) {
   HWND window = control(which);
   SetWindowTextW(window, ToWide(text).c_str());
+  if (which == Control::kPromptLabel) FitPromptLabel();
   if (DefinitionOf(*definition_, which).kind == ControlKind::kTransparentLabel) {
     RedrawUnder(window);
   } else if (which == Control::kPathBox) {
@@ -409,6 +553,7 @@ void Win32Toolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_
 
 bool Win32Toolkit::RunFileDialog() {
   if (closed_) return false;
+  const BusyScope busy(*this);
   const std::wstring filter = DialogFilter(definition_->dialog_filter);
   // Room for a long path; the held file name is offered again.
   std::vector<wchar_t> file(32768, L'\0');
@@ -437,6 +582,7 @@ std::string Win32Toolkit::FileDialogFileName() { return dialog_file_name_; }
 
 bool Win32Toolkit::RunFolderDialog() {
   if (closed_ || !com_ready_) return false;
+  const BusyScope busy(*this);
   IFileOpenDialog* dialog = nullptr;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                               IID_PPV_ARGS(&dialog)))) {
@@ -487,10 +633,12 @@ std::string Win32Toolkit::FolderDialogPath() { return folder_path_; }
 
 void Win32Toolkit::ShowMessageBox(std::string_view text, std::string_view title) {
   if (closed_) return;  // the window is gone, and nobody to tell
+  const BusyScope busy(*this);
   MessageBoxW(window_, ToWide(text).c_str(), ToWide(title).c_str(), MB_OK);
 }
 
 void Win32Toolkit::WaitProcessingEvents(int milliseconds) {
+  const BusyScope busy(*this);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
   bool quit = false;
@@ -516,6 +664,7 @@ void Win32Toolkit::WaitProcessingEvents(int milliseconds) {
 
 void Win32Toolkit::SelectItem(int index) {
   SendMessageW(control(Control::kModeList), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  picked_index_ = index;
 }
 
 void Win32Toolkit::HoldFileDialogFileName(std::string_view path) { dialog_file_name_ = path; }

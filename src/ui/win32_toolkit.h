@@ -7,6 +7,8 @@
 #define UI_WIN32_TOOLKIT_H_
 
 #include <windows.h>
+//
+#include <shellapi.h>
 
 #include <array>
 #include <string>
@@ -19,6 +21,12 @@ namespace ui {
 // A text in the program's code page as UTF-16, and back.
 std::wstring ToWide(std::string_view text);
 std::string FromWide(std::wstring_view wide);
+
+// The path given on the wide command line `command_line` (as
+// GetCommandLineW gives it: the program first), made a full path against the
+// current folder, without a trailing separator unless it names a drive's
+// root; empty when there is none. Only the first one counts.
+std::string PathGivenAtStart(const wchar_t* command_line);
 
 class Win32Toolkit final : public Toolkit {
  public:
@@ -51,6 +59,10 @@ class Win32Toolkit final : public Toolkit {
   void HoldFileDialogFileName(std::string_view path) override;
   void HoldFolderDialogPath(std::string_view path) override;
 
+  // True while a modal box or dialog is open or a wait runs: the window then
+  // refuses drops, and the cursor shows it.
+  bool busy() const { return busy_ > 0; }
+
   // For tests and start-up: the main window (null before CreateMainWindow),
   // the window of a control, the DPI the window is laid out for, and whether
   // the user has closed the window.
@@ -62,7 +74,15 @@ class Win32Toolkit final : public Toolkit {
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
+  // Makes the toolkit busy for its lifetime.
+  class BusyScope;
+
   void OnCommand(int id, int notification);
+  // Posts the mode list's pick, once for one change of its item.
+  void PostPick();
+  void OnDropFiles(HDROP drop);
+  // A left button pressed (`down`) or released at `point` of the client area.
+  void OnLeftButton(bool down, POINT point);
   LRESULT ColourStatic(HDC dc, HWND control);
   void OnDpiChanged(int dpi, const RECT& suggested);
 
@@ -70,6 +90,13 @@ class Win32Toolkit final : public Toolkit {
   // Places the window and its controls, and sets their font, for dpi_.
   void LayOut();
   void UpdateFont();
+  // Sizes the help label's font down from the message font until every help
+  // page fits the label whole, as the label wraps it; never below 9 pixels
+  // at 96 DPI.
+  void FitHelpLabelFont(const LOGFONTW& message_font);
+  // Widens the prompt label, as far as the Browse button, when its one line
+  // of text is longer than the label.
+  void FitPromptLabel();
   int Scale(int pixels) const;
   // Dispatches one message, with the keyboard navigation among the controls.
   void Dispatch(MSG& message);
@@ -85,12 +112,18 @@ class Win32Toolkit final : public Toolkit {
   std::array<HWND, kControlCount> controls_{};
   HWND focused_ = nullptr;  // the control to give the focus back to
   HFONT font_ = nullptr;
+  HFONT help_font_ = nullptr;
   HBRUSH white_brush_ = nullptr;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   // Messages dispatched so far, and the one in which the mode list last
   // reported a pick.
   unsigned long dispatched_ = 0;
-  unsigned long picked_in_ = 0;
+  unsigned long picked_in_ = ~0UL;  // none yet
+  // The item shown when the last pick was raised, or that SelectItem showed.
+  int picked_index_ = -1;
+  // A left button press began inside the help label, and is not released yet.
+  bool help_pressed_ = false;
+  int busy_ = 0;
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   std::wstring dialog_folder_;
   std::string dialog_file_name_;  // in the program's code page

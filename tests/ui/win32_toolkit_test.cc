@@ -5,6 +5,7 @@
 #include "ui/win32_toolkit.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,9 +14,11 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
+#include "ui/help_pages.h"
 #include "ui/window_definition.h"
 
 namespace ui {
@@ -105,6 +108,11 @@ class DialogAnswerer {
 class Win32ToolkitTest : public ::testing::Test {
  protected:
   Win32ToolkitTest() : toolkit_(GetModuleHandleW(nullptr)) {
+    // The window of the test before, destroyed at its end, asked for the end
+    // of the event loop; that would end this test's first modal loop at once.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     WindowEvents events{
         .item_picked = [this] { ++picks_; },
         .browse_clicked =
@@ -114,6 +122,7 @@ class Win32ToolkitTest : public ::testing::Test {
         .start_clicked = [this] { ++starts_; },
         .help_released = [this] { ++help_releases_; },
         .timer_ticked = [this] { ++ticks_; },
+        .path_dropped = [this](const std::string& path) { dropped_.push_back(path); },
     };
     toolkit_.CreateMainWindow(definition_, std::move(events));
   }
@@ -130,6 +139,7 @@ class Win32ToolkitTest : public ::testing::Test {
   int starts_ = 0;
   int help_releases_ = 0;
   int ticks_ = 0;
+  std::vector<std::string> dropped_;  // in the program's code page
   std::function<void()> on_browse_;
 };
 
@@ -215,6 +225,59 @@ TEST_F(Win32ToolkitTest, TheWindowScalesByTheScreensDpi) {
   SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// Every help page shows whole in the help label, measured in the label's own
+// font as the label wraps it, at the screen's DPI; tests/ui/windows_dpi_test.sh
+// runs this test at 144 DPI too.
+TEST_F(Win32ToolkitTest, EveryHelpPageFitsTheHelpLabelWhole) {
+  HWND label = Control(ui::Control::kHelpLabel);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTW used{};
+  GetObjectW(font, sizeof(used), &used);
+  EXPECT_GE(std::abs(used.lfHeight), MulDiv(9, toolkit_.dpi(), 96));
+  RECT client;
+  GetClientRect(label, &client);
+  HDC dc = GetDC(label);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  std::vector<std::string> pages;
+  LoadHelpPages(pages);
+  ASSERT_EQ(pages.size(), 3u);
+  for (size_t page = 0; page < pages.size(); ++page) {
+    SCOPED_TRACE(page + 1);
+    toolkit_.SetText(ui::Control::kHelpLabel, pages[page]);
+    const std::wstring text = Wide(WindowText(label));
+    RECT wrapped{0, 0, client.right, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &wrapped,
+              DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    EXPECT_LE(wrapped.bottom, client.bottom);
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  // The other controls keep the message font.
+  EXPECT_EQ(SendMessageW(Control(ui::Control::kNoticeLabel), WM_GETFONT, 0, 0),
+            SendMessageW(Control(ui::Control::kModeList), WM_GETFONT, 0, 0));
+}
+
+TEST_F(Win32ToolkitTest, ThePromptShowsWhole) {
+  HWND label = Control(ui::Control::kPromptLabel);
+  HDC dc = GetDC(label);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  for (const char* prompt : {"请选择文件夹路径：", "请选择文件路径："}) {
+    SCOPED_TRACE(prompt);
+    toolkit_.SetText(ui::Control::kPromptLabel, Text(prompt));
+    const std::wstring text = Wide(prompt);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const RECT place = PlaceOf(label);
+    EXPECT_LE(size.cx, place.right - place.left);
+    EXPECT_GE(place.right - place.left, Row(ui::Control::kPromptLabel).width);
+    EXPECT_LE(place.right, PlaceOf(Control(ui::Control::kBrowseButton)).left);
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+}
+
 TEST_F(Win32ToolkitTest, ControlsFollowTheDefinition) {
   struct Expected {
     ui::Control control;
@@ -254,7 +317,9 @@ TEST_F(Win32ToolkitTest, ControlsFollowTheDefinition) {
     EXPECT_EQ(style & expected.not_style, 0);
     EXPECT_EQ(WindowText(control), row.text);
     EXPECT_EQ(IsWindowEnabled(control) != 0, row.enabled);
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), font);
+    if (expected.control != ui::Control::kHelpLabel) {  // its font fits the help pages
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), font);
+    }
     const RECT place = PlaceOf(control);
     EXPECT_EQ(place.left, row.left);
     EXPECT_EQ(place.top, row.top);
@@ -366,12 +431,144 @@ TEST_F(Win32ToolkitTest, EventsReachTheHandlers) {
   SendMessageW(Control(ui::Control::kStartButton), BM_CLICK, 0, 0);
   EXPECT_EQ(starts_, 1);
 
-  // Left button released over the help label, and beside it.
+  // The help label: a left release there counts when the press began there.
   const ControlDefinition& help = Row(ui::Control::kHelpLabel);
-  PostMessageW(toolkit_.window(), WM_LBUTTONUP, 0, MAKELPARAM(help.left + 5, help.top + 5));
-  PostMessageW(toolkit_.window(), WM_LBUTTONUP, 0, MAKELPARAM(help.left + 5, help.top - 5));
-  toolkit_.WaitProcessingEvents(20);
-  EXPECT_EQ(help_releases_, 1);
+  const LPARAM inside = MAKELPARAM(help.left + 5, help.top + 5);
+  const LPARAM beside = MAKELPARAM(help.left + 5, help.top - 5);
+  struct Click {
+    const char* name;
+    std::vector<std::pair<UINT, LPARAM>> messages;
+    int releases;
+  };
+  const Click clicks[] = {
+      {"press and release inside", {{WM_LBUTTONDOWN, inside}, {WM_LBUTTONUP, inside}}, 1},
+      {"press inside, release beside", {{WM_LBUTTONDOWN, inside}, {WM_LBUTTONUP, beside}}, 0},
+      {"press beside, release inside", {{WM_LBUTTONDOWN, beside}, {WM_LBUTTONUP, inside}}, 0},
+      // The second release of a double click in a dialog closed meanwhile.
+      {"a release alone", {{WM_LBUTTONUP, inside}}, 0},
+      {"one press, two releases",
+       {{WM_LBUTTONDOWN, inside}, {WM_LBUTTONUP, inside}, {WM_LBUTTONUP, inside}},
+       1},
+  };
+  for (const Click& click : clicks) {
+    SCOPED_TRACE(click.name);
+    help_releases_ = 0;
+    for (const auto& [message, point] : click.messages) {
+      SendMessageW(toolkit_.window(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, point);
+    }
+    EXPECT_EQ(help_releases_, click.releases);
+  }
+}
+
+// However the list's item changes with the keyboard, one pick runs for it,
+// so that the mode in effect is the item shown.
+TEST_F(Win32ToolkitTest, TheOpenedListClosedOnAnotherItemIsAPick) {
+  toolkit_.ShowMainWindow();
+  HWND list = Control(ui::Control::kModeList);
+  ::SetFocus(list);
+  struct Closing {
+    const char* name;
+    std::function<void()> close;
+  };
+  const Closing closings[] = {
+      {"Esc", [list] { SendMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0); }},
+      {"a click elsewhere", [list] { SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0); }},
+      {"Enter", [list] { SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0); }},
+  };
+  for (const Closing& closing : closings) {
+    SCOPED_TRACE(closing.name);
+    const int before = toolkit_.SelectedIndex();
+    picks_ = 0;
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(list, WM_KEYDOWN, before == 0 ? VK_DOWN : VK_UP, 0);
+    closing.close();
+    toolkit_.WaitProcessingEvents(50);
+    EXPECT_FALSE(SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0));
+    if (toolkit_.SelectedIndex() != before) {
+      EXPECT_EQ(picks_, 1);
+    } else {
+      EXPECT_LE(picks_, 1);  // a list that went back to its item, or a pick of it again
+    }
+  }
+  // Opened and closed again on the same item, no pick is owed.
+  picks_ = 0;
+  SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+  toolkit_.WaitProcessingEvents(50);
+  EXPECT_EQ(picks_, 0);
+  // The item that a handler shows is no pick of its own, either.
+  toolkit_.SelectItem(toolkit_.SelectedIndex() == 0 ? 1 : 0);
+  SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+  toolkit_.WaitProcessingEvents(50);
+  EXPECT_EQ(picks_, 0);
+}
+
+// A DROPFILES block of `paths`, as the shell hands it to a window.
+HDROP DropOf(const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  const size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  std::copy(names.begin(), names.end(),
+            reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES)));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(Win32ToolkitTest, DropsTakeTheFirstItemUnlessBusy) {
+  toolkit_.ShowMainWindow();
+  HWND window = toolkit_.window();
+  const auto accepts_files = [window] {
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+  };
+  EXPECT_TRUE(accepts_files());
+  SendMessageW(window, WM_DROPFILES,
+               reinterpret_cast<WPARAM>(DropOf({L"C:\\笔记 一\\a b.txt", L"C:\\b.txt"})), 0);
+  EXPECT_EQ(dropped_, std::vector<std::string>{Text("C:\\笔记 一\\a b.txt")});
+
+  // While a box is open the window takes no drop, and says so.
+  bool refused_in_box = false;
+  {
+    DialogAnswerer answer(window, [&](HWND box) {
+      refused_in_box = !accepts_files();
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    toolkit_.ShowMessageBox(Text("操作成功。"), Text("提示"));
+  }
+  EXPECT_TRUE(refused_in_box);
+  // Nor during a wait.
+  PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({L"C:\\c.txt"})), 0);
+  toolkit_.WaitProcessingEvents(50);
+  EXPECT_EQ(dropped_.size(), 1u);
+  EXPECT_TRUE(accepts_files());
+}
+
+TEST(Win32PathGivenAtStartTest, TakesTheFirstArgumentWhole) {
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  std::wstring here = current;
+  if (here.back() == L'\\') here.pop_back();
+  struct Case {
+    const wchar_t* command_line;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"tabulon-forge.exe", L""},
+      {L"\"C:\\Program Files\\tabulon-forge.exe\" \"Z:\\tmp\\笔记 一.txt\" second.txt",
+       L"Z:\\tmp\\笔记 一.txt"},
+      {L"tabulon-forge.exe C:\\texts\\", L"C:\\texts"},
+      {L"tabulon-forge.exe C:\\", L"C:\\"},
+      {L"tabulon-forge.exe 한국어.txt", here + L"\\한국어.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(textops::TextToUtf8(FromWide(c.command_line)));
+    EXPECT_EQ(PathGivenAtStart(c.command_line), FromWide(c.expected));
+  }
 }
 
 TEST_F(Win32ToolkitTest, WaitsLastALittleLongerAndLetTheTimerTick) {
