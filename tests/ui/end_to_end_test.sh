@@ -4,8 +4,10 @@
 # manager when it is installed:
 # pick "单文件", Browse to a file whose name is Chinese, Start, confirm the
 # box, check the .rux bytes; then pick "文件夹", Browse to a folder of three
-# text files, Start, check its .rux bytes; close the window. The user's
-# configuration folder then holds nothing of the program's.
+# text files, Start, check its .rux bytes; close the window. Then start the
+# program again with that folder's path (relative to the current folder), and
+# Start converts it at once. The user's configuration folder then holds
+# nothing of the program's.
 #   end_to_end_test.sh PATH/TO/tabulon-forge [PATH/TO/screen_grab FAILURE.png]
 # With the last two, a failure leaves a picture of the screen.
 # By default the program runs as a portable copy in a folder of its own, where
@@ -240,13 +242,35 @@ start_conversion
 printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="mixed">\r\n<entry title="gbk">\r\n<content>中文</content>\r\n<content>第二行</content>\r\n</entry>\r\n<entry title="笔记">\r\n<content>一</content>\r\n<content>二</content>\r\n</entry>\r\n</template>' |
   check_rux "$run_directory/mixed.rux"
 
-# Close the window; the program ends cleanly.
-if [[ -n ${window_manager:-} ]]; then
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
-  xdotool key alt+F4
-  wait_for 100 eval '! kill -0 "$program_pid"' || fail "the program did not end on close"
-  wait "$program_pid" || fail "the program ended with status $?"
-fi
+# Closes the window; the program ends cleanly. Without a window manager to
+# close it, the program is ended.
+close_program() {
+  if [[ -n ${window_manager:-} ]]; then
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key alt+F4
+    wait_for 100 eval '! kill -0 "$program_pid"' || fail "the program did not end on close"
+    wait "$program_pid" || fail "the program ended with status $?"
+  else
+    kill "$program_pid"
+    wait "$program_pid" || true
+  fi
+}
+close_program
+
+# A path given at start (as "Open with" in a file manager gives it): taken as
+# Browse and OK would take it, so Start is enabled at once.
+rm "$run_directory/mixed.rux"
+(cd "$work" && exec "${run[@]}" mixed) >>"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+wait_for 150 xdotool search --onlyvisible --class tabulon-forge || fail "no window with a path given"
+main=$(xdotool search --onlyvisible --class tabulon-forge | head -1)
+has_window_named "错误" && fail "the path given at start was refused"
+sleep 0.5  # let the window manager place it
+start_conversion
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="mixed">\r\n<entry title="gbk">\r\n<content>中文</content>\r\n<content>第二行</content>\r\n</entry>\r\n<entry title="笔记">\r\n<content>一</content>\r\n<content>二</content>\r\n</entry>\r\n</template>' |
+  check_rux "$run_directory/mixed.rux"
+close_program
 if grep -E 'ERROR|runtime error|Sanitizer' "$work/program.log"; then fail "sanitizer report"; fi
 left=$(find "$work/config" -mindepth 1 ! -name user-dirs.dirs)
 [[ -z $left ]] || fail "the program left settings behind: $left"

@@ -3,7 +3,9 @@
 # xdotool: pick "单文件" with the keyboard, Browse to a text file (its path
 # typed in ASCII, which xdotool types reliably), Start, confirm the "提示"
 # box, compare the .rux bytes; then the same with "文件夹" and a folder of a
-# UTF-8 and a GBK text file; close the window. Needs DISPLAY and a wine
+# UTF-8 and a GBK text file; close the window. Then start the program again
+# with the path of a text file in a folder whose name holds a space and
+# Chinese characters, and Start converts it at once. Needs DISPLAY and a wine
 # prefix (scripts/test-windows.sh provides both).
 #   windows_end_to_end_test.sh PATH/TO/tabulon-forge.exe [FAILURE.png]
 # With the second argument, a failure leaves a picture of the screen.
@@ -74,11 +76,11 @@ program_pid=$!
 wait_for 300 has_window_named '^tabulon forge by pemwick$' || fail "no main window"
 main=$(window_named '^tabulon forge by pemwick$')
 
-# The mode list has the focus: Down picks "单文件", and the focus moves on to
-# Browse while the list waits disabled.
+# The mode list has the focus: Down picks "单文件", and once the list's wait
+# has passed the focus is back on the list: Browse is one Tab away.
 keys_to "$main" Down
 sleep 1
-keys_to "$main" space
+keys_to "$main" Tab space
 wait_for 300 has_window_named '^打开$' || fail "Browse opened no dialog"
 dialog=$(window_named '^打开$')
 xdotool windowfocus "$dialog"
@@ -95,11 +97,11 @@ wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start"
 keys_to "$(window_named '^提示$')" Return
 wait_for 100 no_window_named '^提示$' || fail "the box did not close"
 
-# The focus is back on the mode list: open it, pick "文件夹"; Browse has the
-# focus then.
+# The focus is back on the mode list: open it, pick "文件夹", and Tab to
+# Browse.
 keys_to "$main" alt+Down Down Return
 sleep 1
-keys_to "$main" space
+keys_to "$main" Tab space
 wait_for 300 has_window_named '^选择文件夹$' || fail "Browse opened no folder dialog"
 xdotool windowfocus "$(window_named '^选择文件夹$')"
 sleep 0.3
@@ -114,6 +116,28 @@ keys_to "$(window_named '^提示$')" Return
 wait_for 100 no_window_named '^提示$' || fail "the box did not close"
 
 # The close box, which wine draws at the right end of the caption.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 11))" click 1
+wait_for 100 bash -c "! kill -0 $program_pid" || fail "the program did not end after its window closed"
+program_pid=
+
+# A path given at start, as Windows passes a file dropped onto the .exe: the
+# program takes it as Browse and OK would, so Start is enabled at once, two
+# Tabs from the mode list.
+mkdir "$work/中文 目录"
+printf 'one\r\ntwo' >"$work/中文 目录/abc.txt"
+rm "$work/abc.rux"
+given=$(winepath -w "$work/中文 目录/abc.txt" 2>/dev/null)
+(cd "$work" && exec wine tabulon-forge.exe "$given" </dev/null >>"$work/program.log" 2>&1) &
+program_pid=$!
+wait_for 300 has_window_named '^tabulon forge by pemwick$' || fail "no main window with a path given"
+main=$(window_named '^tabulon forge by pemwick$')
+has_window_named '^错误$' && fail "the path given at start was refused"
+keys_to "$main" Tab Tab space
+wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start with the path given at start"
+[[ $(cat "$work/abc.rux" 2>/dev/null) == "$expected" ]] || fail "abc.rux from the given path holds the wrong bytes"
+keys_to "$(window_named '^提示$')" Return
+wait_for 100 no_window_named '^提示$' || fail "the box did not close"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 11))" click 1
 wait_for 100 bash -c "! kill -0 $program_pid" || fail "the program did not end after its window closed"
