@@ -13,7 +13,10 @@ if [[ ${1:-run} == test ]]; then
   packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
     desktop-file-utils dpkg-dev file)
-  windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip)
+  # imagemagick: `import` grabs the wine screen (scripts/screenshot-windows.sh,
+  # and the picture that a failing Windows end-to-end test leaves).
+  windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip
+    imagemagick)
 fi
 
 missing_of() {
