@@ -496,6 +496,22 @@ class QtToolkitTest : public QObject {
     QVERIFY(!toolkit_->RunFileDialog());
     QVERIFY(inspected);
     QCOMPARE(toolkit_->FileDialogFileName(), Internal(chosen.toStdString()));
+
+    // A file given at start or dropped is held as if chosen, and offered.
+    testing_support::WriteFile(dir.path() / "held.txt", "one");
+    const QString held = folder + QStringLiteral("/held.txt");
+    toolkit_->HoldFileDialogFileName(Internal(held.toStdString()));
+    QCOMPARE(toolkit_->FileDialogFileName(), Internal(held.toStdString()));
+    inspected = false;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      inspected = true;
+      QCOMPARE(dialog->selectedFiles(), QStringList{held});
+      dialog->reject();
+    });
+    QVERIFY(!toolkit_->RunFileDialog());
+    QVERIFY(inspected);
   }
 
   void folderDialog() {

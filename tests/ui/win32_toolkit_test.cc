@@ -710,6 +710,19 @@ TEST_F(Win32ToolkitTest, FolderDialogTakesAFolderAndOffersItAgain) {
   }
   EXPECT_EQ(offered, "texts");
   EXPECT_EQ(textops::TextToUtf8(toolkit_.FolderDialogPath()), folder);
+
+  // A folder given at start or dropped is held as if chosen, and offered.
+  std::filesystem::create_directory(dir.Path("笔记 一"));
+  toolkit_.HoldFolderDialogPath(Text(dir.File("笔记 一")));
+  EXPECT_EQ(textops::TextToUtf8(toolkit_.FolderDialogPath()), dir.File("笔记 一"));
+  {
+    DialogAnswerer cancel(toolkit_.window(), [&offered](HWND dialog) {
+      offered = WindowText(NameBox(dialog));
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(toolkit_.RunFolderDialog());
+  }
+  EXPECT_EQ(offered, "笔记 一");
 }
 
 TEST_F(Win32ToolkitTest, FolderDialogCancelKeepsTheHeldFolder) {
