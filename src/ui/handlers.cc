@@ -24,6 +24,8 @@ constexpr std::string_view kNoticeTitle = "提示";
 constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
 constexpr std::string_view kChooseFolder = "请选择正确的文件夹。";
 constexpr std::string_view kNoTxtInFolder = "该文件夹中没有txt文件。";
+constexpr std::string_view kFilePrompt = "请选择文件路径：";
+constexpr std::string_view kFolderPrompt = "请选择文件夹路径：";
 
 void Release(std::vector<std::string>& texts) {
   for (std::string& text : texts) std::string().swap(text);
@@ -83,8 +85,7 @@ void SelectMode(ProgramState& state, Toolkit& toolkit) {
   const int value = toolkit.ItemValue(state.mode);
   toolkit.SetText(Control::kPathBox, "");
   toolkit.SetEnabled(Control::kStartButton, false);
-  toolkit.SetText(Control::kPromptLabel,
-                  Say(value == 0 ? "请选择文件路径：" : "请选择文件夹路径："));
+  toolkit.SetText(Control::kPromptLabel, Say(value == 0 ? kFilePrompt : kFolderPrompt));
   toolkit.WaitProcessingEvents(kWaitMilliseconds);
   toolkit.SetEnabled(Control::kModeList, true);
   toolkit.SetFocus(Control::kModeList);  // a keyboard user goes on from the list
@@ -143,7 +144,7 @@ void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& pat
   const bool folder = textops::IsSameFolder(path, path);  // true for an existing folder only
   state.mode = ItemWithValue(toolkit, folder ? 1 : 0);
   toolkit.SelectItem(state.mode);
-  toolkit.SetText(Control::kPromptLabel, Say(folder ? "请选择文件夹路径：" : "请选择文件路径："));
+  toolkit.SetText(Control::kPromptLabel, Say(folder ? kFolderPrompt : kFilePrompt));
   toolkit.SetText(Control::kNoticeLabel,
                   Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
   if (folder) {
