@@ -83,20 +83,21 @@ WindowEvents CountingEvents(Counts& counts) {
   };
 }
 
-// Drags `paths` (local files) over `window` and drops them; true when the
-// window accepted the drag and the drop, as a copy.
-bool DragAndDrop(QWidget* window, const QStringList& paths) {
+// Drags `paths` (local files) over `target` (the window or one of its
+// controls) and drops them; true when the drag and the drop were accepted, as
+// a copy.
+bool DragAndDrop(QWidget* target, const QStringList& paths) {
   QMimeData data;
   QList<QUrl> urls;
   for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
   data.setUrls(urls);
-  const QPoint point(180, 150);
+  const QPoint point(5, 5);
   const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
   QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &enter);
+  QCoreApplication::sendEvent(target, &enter);
   if (!enter.isAccepted()) return false;
   QDropEvent drop(QPointF(point), actions, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &drop);
+  QCoreApplication::sendEvent(target, &drop);
   return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
 }
 
@@ -351,10 +352,13 @@ class QtToolkitTest : public QObject {
     QVERIFY(DragAndDrop(Window(), {first, second}));
     QTRY_COMPARE(counts_.dropped.size(), size_t{1});
     QCOMPARE(counts_.dropped.front(), FromQString(first));
-    // A folder, given with a trailing separator, arrives without it.
-    QVERIFY(DragAndDrop(Window(), {Utf8(dir.Utf8()) + QStringLiteral("/")}));
+    // A folder, given with a trailing separator, arrives without it; a drop
+    // onto a control reaches the window too.
+    QVERIFY(DragAndDrop(Find<QWidget>("透明标签3"), {Utf8(dir.Utf8()) + QStringLiteral("/")}));
     QTRY_COMPARE(counts_.dropped.size(), size_t{2});
     QCOMPARE(counts_.dropped.back(), FromQString(Utf8(dir.Utf8())));
+    QVERIFY(DragAndDrop(Find<QWidget>("编辑框1"), {first}));
+    QTRY_COMPARE(counts_.dropped.size(), size_t{3});
 
     // Refused while a box is open and during a wait.
     bool refused_in_box = false;
@@ -369,7 +373,7 @@ class QtToolkitTest : public QObject {
     toolkit_->WaitProcessingEvents(200);
     QVERIFY(refused_in_wait);
     QCoreApplication::processEvents();
-    QCOMPARE(counts_.dropped.size(), size_t{2});
+    QCOMPARE(counts_.dropped.size(), size_t{3});
   }
 
   void aPathGivenAtStartIsMadeAbsolute() {
