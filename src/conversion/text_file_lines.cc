@@ -384,11 +384,10 @@ void AppendGb18030Chunk(std::string_view bytes, bool at_end, std::string& out) {
   }
 }
 
-// Returns the chunk's text in UTF-8; marks it as the end of the text when it
-// holds U+0000.
-std::string_view DecodeChunk(Chunk& chunk, Form form) {
+// Returns the chunk's text in UTF-8, in the chunk or in `decoded`; marks it as
+// the end of the text when it holds U+0000.
+std::string_view DecodeChunk(Chunk& chunk, Form form, std::string& decoded) {
   if (chunk.decoded) return chunk.bytes;
-  std::string& decoded = chunk.scratch;
   decoded.clear();
   if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
     // Chunks end after a whole code unit, or at the end of the text.
@@ -414,10 +413,11 @@ std::string_view DecodeChunk(Chunk& chunk, Form form) {
   return decoded;
 }
 
-// Decodes, splits and escapes a chunk into its content elements.
-void BuildContent(Chunk& chunk, Form form, bool cr_lf) {
+// Decodes, splits and escapes a chunk into its content elements, decoding
+// into `decoded`.
+void BuildContent(Chunk& chunk, Form form, bool cr_lf, std::string& decoded) {
   chunk.xml.clear();
-  const std::string_view text = DecodeChunk(chunk, form);
+  const std::string_view text = DecodeChunk(chunk, form, decoded);
   bool in_line = chunk.line_open;
   const LineSink take_part = [&chunk, &in_line](std::string_view part, bool line_ends) {
     AppendContentPart(chunk.xml, part, line_ends, in_line);
@@ -469,7 +469,7 @@ class ChunkPipeline {
   // done, waiting for the oldest while too many are in flight.
   Status Submit() {
     if (in_flight_.empty() && spare_->text_ends) {
-      BuildContent(*spare_, form_, cr_lf_);
+      BuildContent(*spare_, form_, cr_lf_, decoded_);
       return Deliver(*spare_);
     }
     if (threads_.empty()) StartWorkers();
@@ -499,6 +499,7 @@ class ChunkPipeline {
   }
 
   void Work() {
+    std::string decoded;
     std::unique_lock lock(mutex_);
     for (;;) {
       ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -506,7 +507,7 @@ class ChunkPipeline {
       Chunk* chunk = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      BuildContent(*chunk, form_, cr_lf_);
+      BuildContent(*chunk, form_, cr_lf_, decoded);
       lock.lock();
       chunk->done = true;
       done_.notify_all();
@@ -539,6 +540,7 @@ class ChunkPipeline {
   const bool cr_lf_;
   const ContentSink& sink_;
   std::unique_ptr<Chunk> spare_;
+  std::string decoded_;                           // for a chunk built on the calling thread
   std::deque<std::unique_ptr<Chunk>> in_flight_;  // oldest first
 
   std::mutex mutex_;
@@ -577,10 +579,12 @@ LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& 
                                    size_t piece_size, unsigned workers, const ReadHooks& hooks,
                                    const ContentSink& sink) {
   if (!file.Rewind()) return LinesResult::kReadFailed;
-  Pieces pieces(file, piece_size, survey.end, hooks);
+  // Chunks of a quarter piece keep the memory of those in flight small.
+  Pieces pieces(file, std::max<size_t>(1, piece_size / 4), survey.end, hooks);
   if (!StartSecondPass(pieces, survey)) return ReadFailure(pieces);
   const bool utf16 = survey.form == Form::kUtf16Le || survey.form == Form::kUtf16Be;
   ChunkPipeline pipeline(workers, survey.form, survey.cr_lf, sink);
+  std::string decoded;  // a long line's
   bool line_open = false;
   for (;;) {
     const std::string_view piece = pieces.piece();
@@ -601,7 +605,7 @@ LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& 
       // after it.
       chunk.decoded = true;
       const std::string_view text =
-          DecodePiece(pieces, survey.form, chunk.scratch, used, chunk.text_ends);
+          DecodePiece(pieces, survey.form, decoded, used, chunk.text_ends);
       chunk.bytes.assign(text);
       if (survey.cr_lf && !chunk.text_ends && chunk.bytes.ends_with('\r')) {
         chunk.bytes.pop_back();

@@ -64,7 +64,7 @@ LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sin
 // Reads `file` as ReadTextFileLines does, and gives `sink` the content
 // elements of its lines: the bytes that AppendContentPart makes of the parts
 // that ReadTextFileLines gives, however they come cut. The second pass cuts
-// the text into chunks of about a piece at line breaks, and decodes, splits
+// the text into chunks of about a quarter piece at line breaks, and decodes, splits
 // and escapes them on `workers` threads, while the calling thread reads the
 // file and hands the content to `sink` in order; at most `workers` + 2
 // chunks are in flight. A text of one piece is built on the calling thread.
