@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "conversion/template_document.h"
 #include "conversion/text_file_lines.h"
 #include "textops/codepage.h"
 #include "textops/paths.h"
+#include "textops/processors.h"
 
 namespace conversion {
 namespace {
 
 unsigned Workers(const JobSettings& settings) {
   if (settings.workers != 0) return std::min(settings.workers, kMostWorkers);
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+  return std::min(textops::ProcessorCount(), kMostWorkers);
 }
 
 }  // namespace
