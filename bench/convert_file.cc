@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   settings.output_folder = textops::Utf8ToText(argv[2]);
   if (argc == 4) settings.workers = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
   std::string message;
-  const bool written =
-      conversion::ConvertTextFile(textops::Utf8ToText(argv[1]), message, settings);
+  const bool written = conversion::ConvertTextFile(textops::Utf8ToText(argv[1]), message, settings);
   std::printf("%s\n", textops::TextToUtf8(message).c_str());
   return written ? 0 : 1;
 }
