@@ -3,11 +3,15 @@
 # and one in GBK (ASCII and Chinese, CR LF), each against `base64 -w0` of its
 # own template document, and reports the time ratios and the job's peak RSS.
 # With --gib it also converts a 1 GiB UTF-8 file and reports its time as a
-# multiple of the 100 MiB time, and its peak RSS. Targets: UTF-8 at most
-# 0.8x, GBK at most 1.0x, peak RSS at most 48 MiB at every size, 1 GiB at
+# multiple of the 100 MiB time, and its peak RSS. Targets: on two processors
+# or more UTF-8 at most 0.6x and GBK at most 0.7x, on one (or with one
+# worker) 0.8x and 1.0x; peak RSS at most 48 MiB at every size; 1 GiB at
 # most 10.5x the 100 MiB time.
 #
-# Usage: bench/compare.sh [--gib] [--runs N]
+# Usage: bench/compare.sh [--gib] [--runs N] [--workers N]
+# --workers: the job's worker threads (1: decoding on one thread); by
+# default one per processor. Run it under `taskset -c 0` to confine it to
+# one processor.
 # Configures and builds convert_file and generate_text in build-bench/, or
 # only builds them in an existing build folder given as BUILD_DIR (such as
 # build/release). Works in a scratch folder under ${TMPDIR:-/tmp}, removed at
@@ -18,11 +22,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-}
 gib=false
 runs=5
+workers=0
 while (($#)); do
   case $1 in
     --gib) gib=true ;;
     --runs) runs=$2 && shift ;;
-    *) echo "usage: $0 [--gib] [--runs N]" >&2 && exit 2 ;;
+    --workers) workers=$2 && shift ;;
+    *) echo "usage: $0 [--gib] [--runs N] [--workers N]" >&2 && exit 2 ;;
   esac
   shift
 done
@@ -47,7 +53,7 @@ require_disk() {
   fi
 }
 
-convert() { "$build/bench/convert_file" "$1" "$work/run" >/dev/null; }
+convert() { "$build/bench/convert_file" "$1" "$work/run" "$workers" >/dev/null; }
 encode_document() { base64 -w0 "$work/document.xml" >"$work/document.b64"; }
 
 # Prints the wall time of the command, in nanoseconds.
@@ -68,7 +74,7 @@ seconds() { printf '%s\n' "$@" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1
 
 # Prints the peak RSS of one conversion of `$1`, in MiB.
 peak_rss_mib() {
-  /usr/bin/time -v "$build/bench/convert_file" "$1" "$work/run" 2>&1 >/dev/null |
+  /usr/bin/time -v "$build/bench/convert_file" "$1" "$work/run" "$workers" 2>&1 >/dev/null |
     awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }'
 }
 
@@ -107,8 +113,13 @@ compare_100_mib() {
 }
 
 require_disk 1024
-compare_100_mib gbk 1.0
-compare_100_mib utf8 0.8
+if (($(nproc) > 1 && workers != 1)); then
+  compare_100_mib gbk 0.7
+  compare_100_mib utf8 0.6
+else
+  compare_100_mib gbk 1.0
+  compare_100_mib utf8 0.8
+fi
 
 if $gib; then
   require_disk $((5 * 1024))

@@ -22,11 +22,17 @@ struct JobProgress {
   std::atomic<uint64_t> done{0};   // grows up to `total`
 };
 
+inline constexpr unsigned kMostWorkers = 8;
+
 struct JobSettings {
   textops::FileSystem* files = &textops::LocalFileSystem();
   // Where "<name>.rux" goes: a folder path, without a trailing separator.
   std::string output_folder = textops::RunDirectory();
   size_t piece_size = kTextFilePieceSize;
+  // The threads that decode a text file larger than a piece besides the one
+  // that reads it; 0 for one per processor, at most kMostWorkers. With 1 or
+  // on a single processor, the job reads and decodes on one thread.
+  unsigned workers = 0;
   // Not owned; null when nobody follows the job.
   JobProgress* progress = nullptr;
   // A stop request ends the job soon after, as a failure that writes nothing.

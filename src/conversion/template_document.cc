@@ -198,6 +198,17 @@ void AppendContentText(std::string& out, std::string_view part) {
 
 void AppendContentEnd(std::string& out) { out.append(kContentEnd); }
 
+void AppendContentPart(std::string& out, std::string_view part, bool line_ends, bool& in_line) {
+  if (!in_line && line_ends) {
+    AppendContentLine(out, part);
+    return;
+  }
+  if (!in_line) AppendContentStart(out);
+  AppendContentText(out, part);
+  if (line_ends) AppendContentEnd(out);
+  in_line = !line_ends;
+}
+
 void AppendEntryTail(std::string& out) { out.append("</entry>").append(kCrLf); }
 
 void AppendTemplateTail(std::string& out) { out.append("</template>"); }

@@ -41,6 +41,12 @@ void AppendContentStart(std::string& out);
 void AppendContentText(std::string& out, std::string_view part);
 void AppendContentEnd(std::string& out);
 
+// Appends a part of a line that comes in parts of any size: the first part
+// of a line opens its element, the part with `line_ends` closes it; a whole
+// line in one part is AppendContentLine. `in_line` tells whether an element
+// is open, before and after.
+void AppendContentPart(std::string& out, std::string_view part, bool line_ends, bool& in_line);
+
 // Appends </entry> and CR LF.
 void AppendEntryTail(std::string& out);
 

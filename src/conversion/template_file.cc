@@ -1,5 +1,6 @@
 #include "conversion/template_file.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -78,16 +79,15 @@ void TemplateFileWriter::WriteHandedOver() {
   }
 }
 
-bool TemplateFileWriter::Write(size_t size, bool in_background) {
+bool TemplateFileWriter::Write(std::string_view bytes, bool in_background) {
   // The buffer to encode into is free once no more than the other buffers
   // are being written.
   if (!WaitForWrites(kBuffers - 1)) return false;
   std::string& encoded = encoded_[next_encoded_];
   next_encoded_ = (next_encoded_ + 1) % kBuffers;
-  const size_t encoded_size = EncodedSize(size);
+  const size_t encoded_size = EncodedSize(bytes.size());
   if (encoded.size() < encoded_size) encoded.resize(encoded_size);
-  EncodeBase64To(std::string_view(document_).substr(0, size), encoded.data());
-  document_.erase(0, size);
+  EncodeBase64To(bytes, encoded.data());
   const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
   if (in_background && HandOver(piece)) return true;
   // Also when no thread can be had: after the pieces handed over, here.
@@ -97,7 +97,29 @@ bool TemplateFileWriter::Write(size_t size, bool in_background) {
 bool TemplateFileWriter::Flush() {
   if (document_.size() < piece_size_) return true;
   // Pieces of whole groups of 3 bytes encode one after another.
-  return Write(document_.size() / 3 * 3, /*in_background=*/true);
+  const size_t size = document_.size() / 3 * 3;
+  if (!Write(std::string_view(document_).substr(0, size), /*in_background=*/true)) return false;
+  document_.erase(0, size);
+  return true;
+}
+
+bool TemplateFileWriter::AppendXml(std::string_view xml) {
+  if (document_.size() + xml.size() < piece_size_) {
+    document_.append(xml);
+    return true;
+  }
+  // The document so far, filled up to a whole group of 3 bytes, then the
+  // groups of `xml` from where they lie; the rest waits in the buffer.
+  const size_t fill = std::min(xml.size(), (3 - document_.size() % 3) % 3);
+  document_.append(xml.substr(0, fill));
+  xml.remove_prefix(fill);
+  if (xml.empty()) return Flush();  // the group may still be short
+  if (!Write(document_, /*in_background=*/true)) return false;
+  document_.clear();
+  const size_t whole = xml.size() / 3 * 3;
+  if (whole > 0 && !Write(xml.substr(0, whole), /*in_background=*/true)) return false;
+  document_.append(xml.substr(whole));
+  return true;
 }
 
 bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
@@ -121,7 +143,7 @@ bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
 
 bool TemplateFileWriter::Commit() {
   // Nothing is left to overlap with the last piece.
-  return Write(document_.size(), /*in_background=*/false) && file_->Commit();
+  return Write(document_, /*in_background=*/false) && file_->Commit();
 }
 
 }  // namespace conversion

@@ -42,14 +42,18 @@ class TemplateFileWriter {
   // goes. Returns false when a write fails. Fits LineSink.
   bool AppendLinePart(std::string_view part, bool line_ends);
 
+  // Appends `xml`, a part of the document, and writes it as AppendLinePart
+  // does, encoding it in place.
+  bool AppendXml(std::string_view xml);
+
   // Writes the rest of the document and puts the file in place (see
   // textops::FileReplacement::Commit). Returns false when anything fails.
   bool Commit();
 
  private:
-  // Encodes and writes the first `size` bytes of the document, on the
-  // writing thread when `in_background` and the thread can be had.
-  bool Write(size_t size, bool in_background);
+  // Encodes and writes `bytes`, on the writing thread when `in_background`
+  // and the thread can be had.
+  bool Write(std::string_view bytes, bool in_background);
 
   // Hands `encoded` to the writing thread, which it starts first when there
   // is none. Returns false when no thread can be started.

@@ -1,13 +1,23 @@
 #include "conversion/template_job.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "conversion/template_document.h"
 #include "conversion/text_file_lines.h"
 #include "textops/codepage.h"
 #include "textops/paths.h"
+#include "textops/processors.h"
 
 namespace conversion {
+namespace {
+
+unsigned Workers(const JobSettings& settings) {
+  if (settings.workers != 0) return std::min(settings.workers, kMostWorkers);
+  return std::min(textops::ProcessorCount(), kMostWorkers);
+}
+
+}  // namespace
 
 TemplateJob::TemplateJob(std::string_view name, const JobSettings& settings)
     : name_(name),
@@ -18,16 +28,29 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
                            std::string_view entry_name) {
   if (!failure_.empty()) return false;
   bool in_entry = false;
-  const auto take_line_part = [&](std::string_view part, bool line_ends) {
-    if (!in_entry) {
-      if (!writer_ && !StartFile()) return false;
-      AppendEntryHead(writer_->document(), textops::TextToUtf8(entry_name));
-      in_entry = true;
-    }
-    return writer_->AppendLinePart(part, line_ends);
+  const auto start_entry = [&] {
+    if (!writer_ && !StartFile()) return false;
+    AppendEntryHead(writer_->document(), textops::TextToUtf8(entry_name));
+    in_entry = true;
+    return true;
   };
   const ReadHooks hooks{settings_.progress ? &settings_.progress->done : nullptr, settings_.stop};
-  switch (ReadTextFileLines(input, take_line_part, settings_.piece_size, hooks)) {
+  const unsigned workers = Workers(settings_);
+  const LinesResult result =
+      workers <= 1
+          ? ReadTextFileLines(
+                input,
+                [&](std::string_view part, bool line_ends) {
+                  return (in_entry || start_entry()) && writer_->AppendLinePart(part, line_ends);
+                },
+                settings_.piece_size, hooks)
+          : ReadTextFileContent(
+                input,
+                [&](std::string_view xml) {
+                  return (in_entry || start_entry()) && writer_->AppendXml(xml);
+                },
+                settings_.piece_size, workers, hooks);
+  switch (result) {
     case LinesResult::kRead:
       if (in_entry) AppendEntryTail(writer_->document());
       return true;

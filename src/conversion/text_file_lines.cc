@@ -1,12 +1,19 @@
 #include "conversion/text_file_lines.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "conversion/template_document.h"
 #include "textops/codepage.h"
 #include "textops/text.h"
 
@@ -56,8 +63,7 @@ class Pieces {
     std::memmove(buffer_.data(), buffer_.data() + end_ - keep, keep);
     // Only a reader that hands on more than a character makes room here.
     if (buffer_.size() - keep < piece_size_) buffer_.resize(keep + piece_size_);
-    const size_t want =
-        static_cast<size_t>(std::min<uint64_t>(buffer_.size() - keep, limit_ - read_));
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece_size_, limit_ - read_));
     const std::optional<size_t> got = want == 0 ? 0 : file_.Read(buffer_.data() + keep, want);
     if (!got) return false;
     read_ += *got;
@@ -219,7 +225,9 @@ std::optional<Survey> SurveyFile(textops::SequentialFile& file, size_t piece_siz
 // Cuts a UTF-8 text that comes in pieces into lines for a sink.
 class LineSplitter {
  public:
-  LineSplitter(const LineSink& sink, bool cr_lf) : sink_(sink), cr_lf_(cr_lf) {}
+  // `line_open` when the text to come starts inside a line.
+  LineSplitter(const LineSink& sink, bool cr_lf, bool line_open = false)
+      : sink_(sink), cr_lf_(cr_lf), line_open_(line_open) {}
 
   // Takes the next piece of the text; it holds whole characters.
   bool Take(std::string_view text) {
@@ -254,14 +262,16 @@ class LineSplitter {
     return rest.empty() || Give(rest, /*line_ends=*/false);
   }
 
-  // Ends the text: a line that has begun ends here.
-  bool Finish() {
-    if (pending_cr_) {
-      pending_cr_ = false;
-      if (!Give("\r", /*line_ends=*/false)) return false;
-    }
-    return !line_open_ || Give({}, /*line_ends=*/true);
+  // Takes a CR at the end of the text so far as a character of its line:
+  // the text to come does not start with LF.
+  bool TakeLastCr() {
+    if (!pending_cr_) return true;
+    pending_cr_ = false;
+    return Give("\r", /*line_ends=*/false);
   }
+
+  // Ends the text: a line that has begun ends here.
+  bool Finish() { return TakeLastCr() && (!line_open_ || Give({}, /*line_ends=*/true)); }
 
  private:
   bool Give(std::string_view part, bool line_ends) {
@@ -307,22 +317,29 @@ std::string_view DecodePiece(const Pieces& pieces, Form form, std::string& decod
   return decoded;
 }
 
+LinesResult ReadFailure(const Pieces& pieces) {
+  return pieces.cancelled() ? LinesResult::kCancelled : LinesResult::kReadFailed;
+}
+
+// Reads the first piece of the second pass, without the byte-order mark.
+bool StartSecondPass(Pieces& pieces, const Survey& survey) {
+  if (!pieces.Next(0)) return false;
+  for (size_t mark = survey.mark_size;;) {
+    const size_t skip = std::min(mark, pieces.piece().size());
+    pieces.Skip(skip);
+    mark -= skip;
+    if (mark == 0 || pieces.at_end()) return true;
+    if (!pieces.Next(0)) return false;
+  }
+}
+
 // The second pass: decodes the text piece by piece into lines.
 LinesResult DecodeLines(textops::SequentialFile& file, const Survey& survey, size_t piece_size,
                         const ReadHooks& hooks, const LineSink& sink) {
   if (!file.Rewind()) return LinesResult::kReadFailed;
   Pieces pieces(file, piece_size, survey.end, hooks);
-  const auto failure = [&pieces] {
-    return pieces.cancelled() ? LinesResult::kCancelled : LinesResult::kReadFailed;
-  };
-  if (!pieces.Next(0)) return failure();
-  for (size_t mark = survey.mark_size;;) {
-    const size_t skip = std::min(mark, pieces.piece().size());
-    pieces.Skip(skip);
-    mark -= skip;
-    if (mark == 0 || pieces.at_end()) break;
-    if (!pieces.Next(0)) return failure();
-  }
+  const auto failure = [&pieces] { return ReadFailure(pieces); };
+  if (!StartSecondPass(pieces, survey)) return failure();
   LineSplitter lines(sink, survey.cr_lf);
   std::string decoded;
   for (;;) {
@@ -336,27 +353,320 @@ LinesResult DecodeLines(textops::SequentialFile& file, const Survey& survey, siz
   return lines.Finish() ? LinesResult::kRead : LinesResult::kStopped;
 }
 
-LinesResult ReadBothPasses(textops::SequentialFile& file, const LineSink& sink, size_t piece_size,
-                           const ReadHooks& hooks) {
+// The parallel second pass. The text is cut into chunks where decoding
+// starts afresh: just after a line break (LF is never a byte of another
+// character in any form the program reads, and the decoders never take it
+// into one), or, in a line longer than a piece, where the reading thread has
+// decoded it up to. Worker threads decode, split and escape the chunks; the
+// reading thread hands their content elements to the sink in order.
+
+// One chunk of the text and the content elements it gives.
+struct Chunk {
+  std::string bytes;  // the file's bytes, or UTF-8 text when `decoded`
+  bool decoded = false;
+  bool line_open = false;  // the chunk starts inside a line
+  bool text_ends = false;  // the text ends in the chunk; also set on a U+0000
+  std::string xml;         // the content elements of its lines
+  std::string scratch;     // its text decoded
+  bool done = false;       // guarded by the pipeline's mutex while in flight
+};
+
+// Appends the UTF-8 of GB18030 bytes that a line break ends, as they decode
+// with more bytes behind them unless `at_end`. Only a four-byte form cut
+// short by the line break stops the decoder early, and it would find its
+// first byte invalid: the break cannot be a byte of it.
+void AppendGb18030Chunk(std::string_view bytes, bool at_end, std::string& out) {
+  size_t used = textops::AppendTextAsUtf8(bytes, at_end, out);
+  while (used < bytes.size()) {
+    out.append("\xEF\xBF\xBD");
+    ++used;
+    used += textops::AppendTextAsUtf8(bytes.substr(used), /*at_end=*/false, out);
+  }
+}
+
+// Returns the chunk's text in UTF-8, in the chunk or in `decoded`; marks it as
+// the end of the text when it holds U+0000.
+std::string_view DecodeChunk(Chunk& chunk, Form form, std::string& decoded) {
+  if (chunk.decoded) return chunk.bytes;
+  decoded.clear();
+  if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
+    // Chunks end after a whole code unit, or at the end of the text.
+    textops::AppendUtf16AsUtf8(chunk.bytes, form == Form::kUtf16Be, /*at_end=*/true, decoded);
+    if (const size_t nul = textops::FindByte(decoded, '\0'); nul != std::string::npos) {
+      decoded.resize(nul);
+      chunk.text_ends = true;
+    }
+    return decoded;
+  }
+  std::string_view bytes = chunk.bytes;
+  if (const size_t nul = textops::FindByte(bytes, '\0'); nul != std::string_view::npos) {
+    bytes = bytes.substr(0, nul);
+    chunk.text_ends = true;
+  }
+  if (form == Form::kGb18030) {
+    AppendGb18030Chunk(bytes, chunk.text_ends, decoded);
+    return decoded;
+  }
+  if (textops::IsValidUtf8(bytes)) return bytes;
+  // The file has changed since the first pass found it valid UTF-8.
+  textops::AppendTextAsUtf8(bytes, /*at_end=*/true, decoded);
+  return decoded;
+}
+
+// Decodes, splits and escapes a chunk into its content elements, decoding
+// into `decoded`.
+void BuildContent(Chunk& chunk, Form form, bool cr_lf, std::string& decoded) {
+  chunk.xml.clear();
+  const std::string_view text = DecodeChunk(chunk, form, decoded);
+  bool in_line = chunk.line_open;
+  const LineSink take_part = [&chunk, &in_line](std::string_view part, bool line_ends) {
+    AppendContentPart(chunk.xml, part, line_ends, in_line);
+    return true;
+  };
+  LineSplitter lines(take_part, cr_lf, chunk.line_open);
+  lines.Take(text);
+  // A chunk that does not end the text ends with a LF, or is followed by
+  // what follows a CR where it does not end with one.
+  if (chunk.text_ends) {
+    lines.Finish();
+  } else {
+    lines.TakeLastCr();
+  }
+}
+
+// Chunks in flight, built on worker threads and handed to the sink in the
+// order they came. The workers start with the second chunk in flight, so a
+// text of one chunk is built on the calling thread alone.
+class ChunkPipeline {
+ public:
+  enum class Status { kGoOn, kTextEnded, kSinkStopped };
+
+  ChunkPipeline(unsigned workers, Form form, bool cr_lf, const ContentSink& sink)
+      : workers_(workers), most_in_flight_(workers + 2), form_(form), cr_lf_(cr_lf), sink_(sink) {}
+  ChunkPipeline(const ChunkPipeline&) = delete;
+  ChunkPipeline& operator=(const ChunkPipeline&) = delete;
+
+  // Chunks still in flight are dropped.
+  ~ChunkPipeline() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    threads_.clear();  // joins them
+  }
+
+  // A chunk to fill and then Submit, empty but with buffers of an earlier one.
+  Chunk& NewChunk() {
+    if (!spare_) spare_ = std::make_unique<Chunk>();
+    Chunk& chunk = *spare_;
+    chunk.bytes.clear();
+    chunk.decoded = chunk.line_open = chunk.text_ends = chunk.done = false;
+    return chunk;
+  }
+
+  // Puts the chunk from NewChunk in flight, and hands on the chunks that are
+  // done, waiting for the oldest while too many are in flight.
+  Status Submit() {
+    if (in_flight_.empty() && spare_->text_ends) {
+      BuildContent(*spare_, form_, cr_lf_, decoded_);
+      return Deliver(*spare_);
+    }
+    if (threads_.empty()) StartWorkers();
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(spare_.get());
+    }
+    ready_.notify_one();
+    in_flight_.push_back(std::move(spare_));
+    while (!in_flight_.empty() && (in_flight_.size() >= most_in_flight_ || OldestIsDone())) {
+      if (const Status status = DeliverOldest(); status != Status::kGoOn) return status;
+    }
+    return Status::kGoOn;
+  }
+
+  // Hands on the chunks in flight, up to the one that ends the text.
+  Status Finish() {
+    while (!in_flight_.empty()) {
+      if (const Status status = DeliverOldest(); status != Status::kGoOn) return status;
+    }
+    return Status::kGoOn;
+  }
+
+ private:
+  void StartWorkers() {
+    for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+  }
+
+  void Work() {
+    std::string decoded;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      Chunk* chunk = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      BuildContent(*chunk, form_, cr_lf_, decoded);
+      lock.lock();
+      chunk->done = true;
+      done_.notify_all();
+    }
+  }
+
+  bool OldestIsDone() {
+    const std::lock_guard lock(mutex_);
+    return in_flight_.front()->done;
+  }
+
+  Status DeliverOldest() {
+    {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, [this] { return in_flight_.front()->done; });
+    }
+    spare_ = std::move(in_flight_.front());
+    in_flight_.pop_front();
+    return Deliver(*spare_);
+  }
+
+  Status Deliver(const Chunk& chunk) {
+    if (!chunk.xml.empty() && !sink_(chunk.xml)) return Status::kSinkStopped;
+    return chunk.text_ends ? Status::kTextEnded : Status::kGoOn;
+  }
+
+  const unsigned workers_;
+  const size_t most_in_flight_;
+  const Form form_;
+  const bool cr_lf_;
+  const ContentSink& sink_;
+  std::unique_ptr<Chunk> spare_;
+  std::string decoded_;                           // for a chunk built on the calling thread
+  std::deque<std::unique_ptr<Chunk>> in_flight_;  // oldest first
+
+  std::mutex mutex_;
+  std::condition_variable ready_;  // a chunk was queued, or stopping_
+  std::condition_variable done_;   // a chunk is done
+  std::deque<Chunk*> queue_;       // guarded by mutex_
+  bool stopping_ = false;          // guarded by mutex_
+  std::vector<std::jthread> threads_;
+};
+
+// Returns the length of the beginning of `piece` that ends with its last line
+// break, or npos when it holds none. In UTF-16 a break is a LF code unit
+// (the piece starts at a code unit).
+size_t AfterLastLineBreak(std::string_view piece, Form form) {
+  if (form != Form::kUtf16Le && form != Form::kUtf16Be) {
+    const size_t lf = piece.rfind('\n');
+    return lf == std::string_view::npos ? lf : lf + 1;
+  }
+  const std::string_view lf =
+      form == Form::kUtf16Le ? std::string_view("\n\0", 2) : std::string_view("\0\n", 2);
+  for (size_t at = piece.size() / 2 * 2; at >= 2; at -= 2) {
+    if (piece.substr(at - 2, 2) == lf) return at;
+  }
+  return std::string_view::npos;
+}
+
+// True when the character before the line break that ends `bytes` is CR.
+bool CrBeforeLastBreak(std::string_view bytes, Form form) {
+  if (form == Form::kUtf16Le) return bytes.ends_with(std::string_view("\r\0\n\0", 4));
+  if (form == Form::kUtf16Be) return bytes.ends_with(std::string_view("\0\r\0\n", 4));
+  return bytes.ends_with("\r\n");
+}
+
+// The second pass on worker threads.
+LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& survey,
+                                   size_t piece_size, unsigned workers, const ReadHooks& hooks,
+                                   const ContentSink& sink) {
+  if (!file.Rewind()) return LinesResult::kReadFailed;
+  // Chunks of a quarter piece keep the memory of those in flight small.
+  Pieces pieces(file, std::max<size_t>(1, piece_size / 4), survey.end, hooks);
+  if (!StartSecondPass(pieces, survey)) return ReadFailure(pieces);
+  const bool utf16 = survey.form == Form::kUtf16Le || survey.form == Form::kUtf16Be;
+  ChunkPipeline pipeline(workers, survey.form, survey.cr_lf, sink);
+  std::string decoded;  // a long line's
+  bool line_open = false;
+  for (;;) {
+    const std::string_view piece = pieces.piece();
+    Chunk& chunk = pipeline.NewChunk();
+    chunk.line_open = line_open;
+    size_t used = piece.size();
+    if (pieces.at_end()) {
+      chunk.bytes.assign(piece);
+      chunk.text_ends = true;
+    } else if (const size_t cut = AfterLastLineBreak(piece, survey.form);
+               cut != std::string_view::npos) {
+      chunk.bytes.assign(piece.substr(0, cut));
+      line_open = survey.cr_lf && !CrBeforeLastBreak(chunk.bytes, survey.form);
+      used = cut;
+    } else {
+      // A line longer than a piece: decoded here, up to a character that the
+      // next piece may complete, and not between a CR and a LF that may come
+      // after it.
+      chunk.decoded = true;
+      const std::string_view text =
+          DecodePiece(pieces, survey.form, decoded, used, chunk.text_ends);
+      chunk.bytes.assign(text);
+      if (survey.cr_lf && !chunk.text_ends && chunk.bytes.ends_with('\r')) {
+        chunk.bytes.pop_back();
+        used -= utf16 ? 2 : 1;
+      }
+      line_open = line_open || !chunk.bytes.empty();
+    }
+    if (!chunk.bytes.empty() || chunk.text_ends) {
+      const bool last = chunk.text_ends;
+      ChunkPipeline::Status status = pipeline.Submit();
+      if (status == ChunkPipeline::Status::kGoOn && last) status = pipeline.Finish();
+      if (status == ChunkPipeline::Status::kSinkStopped) return LinesResult::kStopped;
+      if (status == ChunkPipeline::Status::kTextEnded) return LinesResult::kRead;
+    }
+    if (!pieces.Next(piece.size() - used)) return ReadFailure(pieces);
+  }
+}
+
+// Both passes; `second_pass(survey)` reads the text once the first has found
+// what it needs.
+template <typename SecondPass>
+LinesResult ReadBothPasses(textops::SequentialFile& file, size_t piece_size, const ReadHooks& hooks,
+                           const SecondPass& second_pass) {
   LinesResult result = LinesResult::kRead;
   const std::optional<Survey> survey = SurveyFile(file, piece_size, hooks, result);
   if (!survey || !survey->has_text) return result;
-  return DecodeLines(file, *survey, piece_size, hooks, sink);
+  return second_pass(*survey);
+}
+
+// Reads with `read()`, and counts the bytes a pass that ended early did not
+// read, so that the job's count reaches its total.
+template <typename Read>
+LinesResult CountingTheRest(textops::SequentialFile& file, const ReadHooks& hooks,
+                            const Read& read) {
+  if (hooks.bytes_read == nullptr) return read();
+  const uint64_t before = hooks.bytes_read->load(std::memory_order_relaxed);
+  const LinesResult result = read();
+  const uint64_t counted = hooks.bytes_read->load(std::memory_order_relaxed) - before;
+  const uint64_t whole = 2 * file.Size();
+  if (counted < whole) hooks.bytes_read->fetch_add(whole - counted, std::memory_order_relaxed);
+  return result;
 }
 
 }  // namespace
 
 LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
                               size_t piece_size, const ReadHooks& hooks) {
-  if (hooks.bytes_read == nullptr) return ReadBothPasses(file, sink, piece_size, hooks);
-  // A pass that ends early leaves the rest of its bytes uncounted: count
-  // them at the end, so that the job's count reaches its total.
-  const uint64_t before = hooks.bytes_read->load(std::memory_order_relaxed);
-  const LinesResult result = ReadBothPasses(file, sink, piece_size, hooks);
-  const uint64_t counted = hooks.bytes_read->load(std::memory_order_relaxed) - before;
-  const uint64_t whole = 2 * file.Size();
-  if (counted < whole) hooks.bytes_read->fetch_add(whole - counted, std::memory_order_relaxed);
-  return result;
+  return CountingTheRest(file, hooks, [&] {
+    return ReadBothPasses(file, piece_size, hooks, [&](const Survey& survey) {
+      return DecodeLines(file, survey, piece_size, hooks, sink);
+    });
+  });
+}
+
+LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
+                                size_t piece_size, unsigned workers, const ReadHooks& hooks) {
+  return CountingTheRest(file, hooks, [&] {
+    return ReadBothPasses(file, piece_size, hooks, [&](const Survey& survey) {
+      return BuildContentInParallel(file, survey, piece_size, workers, hooks, sink);
+    });
+  });
 }
 
 }  // namespace conversion

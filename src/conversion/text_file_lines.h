@@ -45,6 +45,10 @@ struct ReadHooks {
   std::stop_token stop;
 };
 
+// Takes the content elements (template_document.h) of the lines of a text
+// file, in order, as XML. Returns false to stop the reading.
+using ContentSink = std::function<bool(std::string_view xml)>;
+
 // The size of the pieces in which ReadTextFileLines reads a file.
 inline constexpr size_t kTextFilePieceSize = 1 << 20;
 
@@ -56,6 +60,17 @@ inline constexpr size_t kTextFilePieceSize = 1 << 20;
 // REQUIRES: `piece_size` > 0.
 LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
                               size_t piece_size = kTextFilePieceSize, const ReadHooks& hooks = {});
+
+// Reads `file` as ReadTextFileLines does, and gives `sink` the content
+// elements of its lines: the bytes that AppendContentPart makes of the parts
+// that ReadTextFileLines gives, however they come cut. The second pass cuts
+// the text into chunks of about a quarter piece at line breaks, and decodes, splits
+// and escapes them on `workers` threads, while the calling thread reads the
+// file and hands the content to `sink` in order; at most `workers` + 2
+// chunks are in flight. A text of one piece is built on the calling thread.
+// REQUIRES: `piece_size` > 0, `workers` > 0.
+LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
+                                size_t piece_size, unsigned workers, const ReadHooks& hooks = {});
 
 }  // namespace conversion
 

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/processors.h"
 
 namespace textops {
 namespace {
@@ -302,6 +304,12 @@ bool IsSameFolder(std::string_view a, std::string_view b) {
   struct stat status_a, status_b;
   return IsFolder(SystemFolder(a), status_a) && IsFolder(SystemFolder(b), status_b) &&
          status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino;
+}
+
+unsigned ProcessorCount() {
+  cpu_set_t processors;
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&processors)));
 }
 
 }  // namespace textops

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/processors.h"
 
 namespace textops {
 namespace {
@@ -346,6 +348,13 @@ bool IsSameFolder(std::string_view a, std::string_view b) {
          one_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
          one_info.nFileIndexHigh == other_info.nFileIndexHigh &&
          one_info.nFileIndexLow == other_info.nFileIndexLow;
+}
+
+unsigned ProcessorCount() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+  return std::max(1, std::popcount(static_cast<unsigned long long>(process)));
 }
 
 }  // namespace textops

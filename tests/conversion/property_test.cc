@@ -380,24 +380,27 @@ class ConversionPropertyTest : public ::testing::Test {
     return content;
   }
 
-  // Converts `bytes` again, read and written in pieces of 1 to 7 bytes, and
-  // checks that it gives the file `file` (empty: none), which must also be
-  // the Base64 of the document built whole in memory.
+  // Converts `bytes` again, read and written in pieces of 1 to 7 bytes on 1,
+  // 2 and 8 worker threads, and checks that it gives the file `file` (empty:
+  // none), which must also be the Base64 of the document built whole in
+  // memory.
   void ExpectSameFileInSmallPieces(const std::string& bytes, std::string_view name,
                                    const std::string& file) {
     const std::string document = testing_support::ReferenceDocument(bytes, name);
     EXPECT_EQ(file, conversion::EncodeBase64(document));
-    const size_t piece_size = 1 + bytes.size() % 7;
-    testing_support::MemoryFile input(bytes);
-    std::string message;
     conversion::JobSettings settings;
-    settings.piece_size = piece_size;
-    EXPECT_EQ(
-        conversion::ConvertOpenedTextFile(&input, ToGb18030(name) + ".txt", message, settings),
-        !file.empty());
-    if (!file.empty()) {
-      EXPECT_EQ(testing_support::ReadFile(run_dir_ / (std::string(name) + ".rux")), file)
-          << "in pieces of " << piece_size;
+    settings.piece_size = 1 + bytes.size() % 7;
+    for (unsigned workers : {1, 2, 8}) {
+      settings.workers = workers;
+      testing_support::MemoryFile input(bytes);
+      std::string message;
+      EXPECT_EQ(
+          conversion::ConvertOpenedTextFile(&input, ToGb18030(name) + ".txt", message, settings),
+          !file.empty());
+      if (!file.empty()) {
+        EXPECT_EQ(testing_support::ReadFile(run_dir_ / (std::string(name) + ".rux")), file)
+            << "in pieces of " << settings.piece_size << " on " << workers << " workers";
+      }
     }
   }
 

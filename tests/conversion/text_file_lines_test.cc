@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,9 @@ Lines ReadLines(MemoryFile& file, size_t piece_size) {
         return true;
       },
       piece_size);
-  EXPECT_FALSE(in_line) << "a line without its end";
+  if (read.result == LinesResult::kRead) {
+    EXPECT_FALSE(in_line) << "a line without its end";
+  }
   return read;
 }
 
@@ -53,13 +57,15 @@ std::string DocumentOf(const std::vector<std::string>& lines) {
 
 constexpr size_t kPieceSizes[] = {1, 2, 3, 4, 5, 6, 7, 64, kTextFilePieceSize};
 
-TEST(TextFileLinesTest, LinesInPiecesOfAnySizeAreTheLinesOfTheWholeFile) {
-  struct Case {
-    std::string name, bytes;
-    std::vector<std::string> lines;
-  };
+struct LineCase {
+  std::string name, bytes;
+  std::vector<std::string> lines;
+};
+
+// Text files and their lines.
+const std::vector<LineCase>& LineCases() {
   const std::string long_line(200, 'z');
-  const Case cases[] = {
+  static const std::vector<LineCase> cases = {
       {.name = "empty", .bytes = "", .lines = {}},
       {.name = "final CR LF adds no line", .bytes = "one\r\ntwo\r\n", .lines = {"one", "two"}},
       {.name = "only CR LF", .bytes = "\r\n", .lines = {""}},
@@ -100,8 +106,27 @@ TEST(TextFileLinesTest, LinesInPiecesOfAnySizeAreTheLinesOfTheWholeFile) {
       {.name = "long line",
        .bytes = long_line + "\r\n" + long_line,
        .lines = {long_line, long_line}},
+      {.name = "LF inside a CR LF line", .bytes = "ab\ncd\r\nef\n", .lines = {"ab\ncd", "ef\n"}},
+      // A four-byte form whose third byte would be the LF: its first byte is
+      // invalid, and the LF breaks the line.
+      {.name = "GB18030 four-byte form cut by a line break",
+       .bytes = "\x81\x30\n\x81\x30\x81\x30",
+       .lines = {"\xEF\xBF\xBD"
+                 "0",
+                 "\xC2\x80"}},
+      {.name = "UTF-16 LF inside a CR LF line",
+       .bytes = "\xFF\xFE"
+                "a\0\r\0\n\0b\0\n\0c\0"s,
+       .lines = {"a", "b\nc"}},
+      {.name = "UTF-16 BE lines and a pair",
+       .bytes = "\xFE\xFF\0a\0\n\xD8\x3D\xDE\x00\0\n\0\n"s,
+       .lines = {"a", "\xF0\x9F\x98\x80", ""}},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST(TextFileLinesTest, LinesInPiecesOfAnySizeAreTheLinesOfTheWholeFile) {
+  for (const LineCase& c : LineCases()) {
     for (size_t piece_size : kPieceSizes) {
       MemoryFile file(c.bytes);
       const Lines read = ReadLines(file, piece_size);
@@ -109,6 +134,31 @@ TEST(TextFileLinesTest, LinesInPiecesOfAnySizeAreTheLinesOfTheWholeFile) {
       EXPECT_EQ(read.lines, c.lines) << c.name << ", pieces of " << piece_size;
       EXPECT_TRUE(read.parts_whole) << c.name << ", pieces of " << piece_size;
       EXPECT_EQ(DocumentOf(read.lines), testing_support::ReferenceDocument(c.bytes, "t")) << c.name;
+    }
+  }
+}
+
+// However the text is cut and on however many threads, its content elements
+// are those of its lines.
+TEST(TextFileLinesTest, ContentBuiltOnWorkersIsTheContentOfTheLines) {
+  for (const LineCase& c : LineCases()) {
+    std::string expected;
+    for (const std::string& line : c.lines) AppendContentLine(expected, line);
+    for (size_t piece_size : kPieceSizes) {
+      for (unsigned workers : {1, 2, 8}) {
+        MemoryFile file(c.bytes);
+        std::string content;
+        const LinesResult result = ReadTextFileContent(
+            file,
+            [&content](std::string_view xml) {
+              content.append(xml);
+              return true;
+            },
+            piece_size, workers);
+        EXPECT_EQ(result, LinesResult::kRead) << c.name;
+        EXPECT_EQ(content, expected)
+            << c.name << ", pieces of " << piece_size << " on " << workers << " workers";
+      }
     }
   }
 }
@@ -169,6 +219,34 @@ TEST(TextFileLinesTest, ReadFailuresAndStops) {
               LinesResult::kStopped);
     EXPECT_EQ(parts, 2);
   }
+}
+
+TEST(TextFileLinesTest, ContentOnWorkersFailsAndStopsAsTheLinesDo) {
+  const std::string bytes = "a\r\n" + std::string(50, 'b') + "\r\nc\r\nd";
+  const auto read = [](MemoryFile& file, const ContentSink& sink, const ReadHooks& hooks = {}) {
+    return ReadTextFileContent(file, sink, /*piece_size=*/4, /*workers=*/2, hooks);
+  };
+  const ContentSink take_all = [](std::string_view) { return true; };
+  for (int pass : {0, 1}) {
+    MemoryFile failing(bytes);
+    failing.FailAfter(pass, 30);
+    EXPECT_EQ(read(failing, take_all), LinesResult::kReadFailed) << pass;
+  }
+  MemoryFile file(bytes);
+  int parts = 0;
+  EXPECT_EQ(read(file, [&parts](std::string_view) { return ++parts < 2; }), LinesResult::kStopped);
+  EXPECT_EQ(parts, 2);
+
+  MemoryFile stopped(bytes);
+  std::stop_source stop;
+  int reads = 0;
+  stopped.OnRead([&] {
+    if (++reads == 20) stop.request_stop();
+  });
+  std::atomic<uint64_t> bytes_read = 0;
+  EXPECT_EQ(read(stopped, take_all, {.bytes_read = &bytes_read, .stop = stop.get_token()}),
+            LinesResult::kCancelled);
+  EXPECT_EQ(bytes_read, 2 * bytes.size());
 }
 
 }  // namespace
