@@ -27,7 +27,7 @@ std::vector<std::string> TextFilesIn(std::string_view folder, textops::FileSyste
   std::erase_if(names,
                 [](const std::string& name) { return !textops::HasTextFileExtension(name); });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return textops::CompareText(a, b) < 0;
+    return textops::CompareNaturally(a, b) < 0;
   });
   return names;
 }

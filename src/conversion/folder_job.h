@@ -14,7 +14,7 @@ namespace conversion {
 
 // Returns the names of the text files directly inside `folder` (a text in the
 // program's code page): regular files, or symbolic links to one, whose
-// extension is exactly ".txt", ordered by textops::CompareText. Subfolders
+// extension is exactly ".txt", ordered by textops::CompareNaturally. Subfolders
 // and files with any other extension (also ".TXT") are left out. Empty for a
 // missing folder.
 std::vector<std::string> TextFilesIn(std::string_view folder,

@@ -88,7 +88,7 @@ TEST_F(FolderJobTest, FoldersReadBackEntryByEntry) {
   };
   const std::string gbk_lines = "\xD6\xD0\xCE\xC4\r\n\xB5\xDA\xB6\xFE\xD0\xD0";  // 中文, 第二行
   const Case cases[] = {
-      {.name = "names in code page order, which is pinyin order for Chinese",
+      {.name = "names in natural order, Chinese in pinyin order",
        .items = {{"b.txt", "b"},
                  {"中.txt", "zhong"},
                  {"B.txt", "B"},
@@ -96,14 +96,20 @@ TEST_F(FolderJobTest, FoldersReadBackEntryByEntry) {
                  {"啊.txt", "a1"},
                  {"10.txt", "10"},
                  {"9.txt", "9"},
-                 {"a.b.txt", "ab"}},
-       .entries = {{"10", {"10"}},
-                   {"9", {"9"}},
-                   {"B", {"B"}},
+                 {"a.b.txt", "ab"},
+                 {"第10章.txt", "c10"},
+                 {"第２章.txt", "c2"},
+                 {"第1章.txt", "c1"}},
+       .entries = {{"9", {"9"}},
+                   {"10", {"10"}},
                    {"a.b", {"ab"}},  // whole names compare: "a.b.txt" < "a.txt"
                    {"a", {"a"}},
+                   {"B", {"B"}},  // equal but for case: byte order decides
                    {"b", {"b"}},
                    {"啊", {"a1"}},
+                   {"第1章", {"c1"}},
+                   {"第２章", {"c2"}},
+                   {"第10章", {"c10"}},
                    {"中", {"zhong"}}}},
       {.name = "each file decoded and split by its own encoding and line ends",
        .items = {{"1 gbk.txt", gbk_lines},
