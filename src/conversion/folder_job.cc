@@ -38,7 +38,7 @@ bool ConvertTextFolder(std::string_view folder, std::string& message, const JobS
   std::vector<std::string> paths = TextFilesIn(folder, files);
   for (std::string& name : paths) name = textops::JoinPath(folder, name);
   if (settings.progress != nullptr) settings.progress->total = BytesToRead(files, paths);
-  TemplateJob job(textops::LastPathPart(folder), settings);
+  TemplateJob job(textops::FolderName(folder), settings);
   for (const std::string& path : paths) {
     const std::unique_ptr<textops::SequentialFile> input = files.OpenSequentialFile(path);
     if (!input) {

@@ -21,8 +21,9 @@ std::vector<std::string> TextFilesIn(std::string_view folder,
                                      textops::FileSystem& files = textops::LocalFileSystem());
 
 // Turns the text files of `folder` (TextFilesIn, in that order) into the
-// template file "<F>.rux" in the output folder, where <F> is the folder's own
-// name (its last path part) and the template's title. Each file that gives at
+// template file "<F>.rux" in the output folder, where <F> is the folder's
+// name (textops::FolderName: its last path part, or the name of a root) and
+// the template's title. Each file that gives at
 // least one line becomes one entry, titled by the file's name without its
 // extension, with one content element per line; its lines are decoded and
 // split as by ConvertTextFile. So a folder of one file gives that file's

@@ -90,6 +90,15 @@ bool FileExists(std::string_view path);
 // folder and for the empty path.
 std::vector<std::string> ListFiles(std::string_view folder);
 
+// Returns the name that the folder `folder` goes by, made a valid file name
+// with ValidFileName: its last path part (trailing separators passed over).
+// A root folder has none, and is named instead: on Linux "/" is "根目录"; on
+// Windows a drive's root ("E:\", "E:") by its volume label, or when it has
+// none or cannot be asked, by its letter, in upper case, and "盘" ("E盘"); a
+// network share's root ("\\server\share") by the share's name. The result
+// is a text in the program's code page.
+std::string FolderName(std::string_view folder);
+
 // The operations above that the conversion jobs use, behind one interface,
 // so that tests can hold files in memory or make any call fail.
 // LocalFileSystem() gives the system's files through the functions above.

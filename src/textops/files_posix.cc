@@ -9,6 +9,7 @@
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/paths.h"
 
 namespace textops {
 namespace {
@@ -202,6 +203,11 @@ bool FileExists(std::string_view path) {
   if (HasWildcard(name)) return AnyEntryMatches(FolderOf(system_path), name);
   struct stat status;
   return stat(system_path.c_str(), &status) == 0;
+}
+
+std::string FolderName(std::string_view folder) {
+  const std::string_view name = LastPathPart(folder);
+  return name.empty() ? Utf8ToText("根目录") : ValidFileName(name);
 }
 
 std::vector<std::string> ListFiles(std::string_view folder) {

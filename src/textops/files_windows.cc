@@ -13,6 +13,7 @@
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/paths.h"
 
 namespace textops {
 namespace {
@@ -228,7 +229,45 @@ std::optional<std::string>& RunDirectorySetting() {
   return directory;
 }
 
+// True for "E:", the last path part of a drive's root.
+bool IsDriveName(std::string_view part) {
+  return part.size() == 2 && part[1] == ':' &&
+         ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
+// The volume label of the drive `letter`; empty when it has none, or when
+// the drive cannot be asked (a card reader without a card, say).
+std::string VolumeLabel(char letter) {
+  const std::wstring root = {static_cast<wchar_t>(letter), L':', L'\\'};
+  wchar_t label[MAX_PATH + 1] = {};
+  // No "insert a disk" box for a drive without its medium.
+  DWORD earlier_mode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS, &earlier_mode);
+  const BOOL asked = GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr,
+                                           nullptr, nullptr, 0);
+  SetThreadErrorMode(earlier_mode, nullptr);
+  return asked ? WideToText(label) : std::string();
+}
+
+// The name of a drive's root: its volume label, else "E盘".
+std::string DriveName(char letter) {
+  const std::string label = VolumeLabel(letter);
+  if (!label.empty()) return label;
+  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 0x20) : letter;
+  return upper + Utf8ToText("盘");
+}
+
 }  // namespace
+
+std::string FolderName(std::string_view folder) {
+  std::string_view name = LastPathPart(folder);
+  std::string full_path;
+  if (name.empty()) {  // "\" or "/": the root of the current drive
+    full_path = WideToText(SystemPath(folder));
+    name = LastPathPart(full_path);
+  }
+  return ValidFileName(IsDriveName(name) ? DriveName(name[0]) : std::string(name));
+}
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;

@@ -231,6 +231,51 @@ TEST_F(FolderJobTest, TemplateIsNamedAfterTheFolder) {
   }
 }
 
+// The system's files, but with the root folder "/" standing for the folder
+// `root`: the root's files are listed and read from there.
+class FilesWithRootAt final : public textops::FileSystem {
+ public:
+  explicit FilesWithRootAt(std::string root) : root_(std::move(root)) {}
+
+  std::unique_ptr<textops::SequentialFile> OpenSequentialFile(std::string_view path) override {
+    return local_.OpenSequentialFile(InRoot(path));
+  }
+  std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override {
+    return local_.CreateFileReplacement(InRoot(path));
+  }
+  bool FileExists(std::string_view path) override { return local_.FileExists(InRoot(path)); }
+  std::vector<std::string> ListFiles(std::string_view folder) override {
+    return local_.ListFiles(InRoot(folder));
+  }
+
+ private:
+  // "/" and "/name" are in the root; deeper paths are where they are.
+  std::string InRoot(std::string_view path) const {
+    if (path == "/") return root_;
+    if (path.starts_with('/') && path.find('/', 1) == std::string_view::npos) {
+      return root_ + std::string(path);
+    }
+    return std::string(path);
+  }
+
+  textops::FileSystem& local_ = textops::LocalFileSystem();
+  const std::string root_;
+};
+
+TEST_F(FolderJobTest, RootFolderGivesTheRootsName) {
+  FilesWithRootAt files(MakeFolder("root", {{"b.txt", "b"}, {"a.txt", "a"}}));
+  JobSettings settings;
+  settings.files = &files;
+  ASSERT_TRUE(ConvertTextFolder("/", message_, settings));
+  EXPECT_EQ(message_, Utf8ToText("文件已保存：" + dir_.File("out/根目录.rux")));
+  std::string error;
+  const std::optional<TemplateContent> content =
+      testing_support::ReadTemplateFile(Output("根目录.rux"), error);
+  ASSERT_TRUE(content) << error;
+  EXPECT_EQ(content->template_title, "根目录");
+  EXPECT_EQ(content->entries, (std::vector<TemplateEntry>{{"a", {"a"}}, {"b", {"b"}}}));
+}
+
 TEST_F(FolderJobTest, LinksCountAsWhatTheyPointTo) {
   const std::string folder = MakeFolder("links", {{"real.txt", "real"}, {"sub/", ""}});
   const fs::path path = dir_.File("in/links");

@@ -93,6 +93,21 @@ TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
   EXPECT_TRUE(ListFiles("").empty());
 }
 
+TEST(FolderNameTest, RootIsTheRootFolderAndOtherFoldersTheirLastPart) {
+  struct Case {
+    std::string_view folder, name;
+  };
+  const Case cases[] = {
+      {"/", "根目录"},         {"//", "根目录"},  {"/home/笔记", "笔记"},
+      {"/home/笔记/", "笔记"}, {"/mnt/E:", "E:"},  // a colon, like a backslash, is an ordinary
+                                                   // character here
+      {"/mnt/a\\b", "a\\b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderName(Utf8ToText(c.folder)), Utf8ToText(c.name)) << c.folder;
+  }
+}
+
 // Reads the whole of `file` in pieces of `piece` bytes.
 std::string ReadInPieces(SequentialFile& file, size_t piece) {
   std::string bytes, buffer(piece, '\0');

@@ -241,6 +241,28 @@ TEST_F(FilesWindowsTest, FoldersWritableCreatedAndCompared) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "file"}));
 }
 
+// wine reports no volume label for its drives C: and Z: (it writes one that
+// SetVolumeLabelW is given, but does not read it back), so both are named
+// by their letters here.
+TEST(FolderNameTest, DriveRootsByLetterSharesByTheirName) {
+  struct Case {
+    std::string_view folder, name;
+  };
+  const Case cases[] = {
+      {"C:\\", "C盘"},
+      {"c:", "C盘"},
+      {"C:/", "C盘"},
+      {"\\\\?\\C:\\", "C盘"},
+      {"Z:\\", "Z盘"},
+      {"\\\\server\\share", "share"},
+      {"\\\\server\\共享\\", "共享"},
+      {"C:\\笔记\\", "笔记"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderName(Utf8ToText(c.folder)), Utf8ToText(c.name)) << c.folder;
+  }
+}
+
 TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
   wchar_t program[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
