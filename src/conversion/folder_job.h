@@ -13,10 +13,11 @@
 namespace conversion {
 
 // Returns the names of the text files directly inside `folder` (a text in the
-// program's code page): regular files, or symbolic links to one, whose
-// extension is exactly ".txt", ordered by textops::CompareNaturally. Subfolders
-// and files with any other extension (also ".TXT") are left out. Empty for a
-// missing folder.
+// program's code page): the entries that are not folders (textops::ListFiles:
+// FIFOs and dangling links too, so that the job reports them rather than
+// passing over them) whose extension is exactly ".txt", ordered by
+// textops::CompareNaturally. Subfolders, links to folders and files with any
+// other extension (also ".TXT") are left out. Empty for a missing folder.
 std::vector<std::string> TextFilesIn(std::string_view folder,
                                      textops::FileSystem& files = textops::LocalFileSystem());
 

@@ -83,11 +83,13 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path);
 // empty path and on every failure.
 bool FileExists(std::string_view path);
 
-// Returns the names of the regular files directly inside the folder
-// `folder`, as texts in the program's code page, in no particular order. A
-// symbolic link counts as what it points to. Subfolders, FIFOs, devices,
-// sockets and dangling links are left out. Empty for a missing or unreadable
-// folder and for the empty path.
+// Returns the names of the entries directly inside the folder `folder` that
+// are not folders, as texts in the program's code page, in no particular
+// order. A symbolic link counts as what it points to, so links to folders are
+// left out, while FIFOs, devices, sockets and dangling links are listed: a
+// user sees them among the files, and a job that cannot read one must say so
+// rather than pass over it. Empty for a missing or unreadable folder and for
+// the empty path.
 std::vector<std::string> ListFiles(std::string_view folder);
 
 // Returns the name that the folder `folder` goes by, made a valid file name

@@ -216,12 +216,12 @@ std::vector<std::string> ListFiles(std::string_view folder) {
   DIR* dir = opendir(SystemPath(folder).c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
-    bool regular = entry->d_type == DT_REG;
+    bool folder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat status;  // follows a link to what it points to
-      regular = fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+      folder = fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
     }
-    if (regular) names.push_back(Utf8ToText(entry->d_name));
+    if (!folder) names.push_back(Utf8ToText(entry->d_name));
   }
   closedir(dir);
   return names;

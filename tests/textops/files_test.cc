@@ -73,7 +73,7 @@ TEST_F(FilesTest, FileExists) {
   }
 }
 
-TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
+TEST_F(FilesTest, ListFilesGivesEverythingButFolders) {
   WriteFile(dir_.File("notes.txt"), "x");
   WriteFile(dir_.File("笔记.md"), "x");
   WriteFile(dir_.File(".hidden"), "x");
@@ -85,8 +85,8 @@ TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
   ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
   std::vector<std::string> names = ListFiles(Utf8ToText(dir_.path().string()));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{".hidden", "link", "notes.txt", Utf8ToText("笔记.md")}));
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "dangling", "fifo", "link", "notes.txt",
+                                             Utf8ToText("笔记.md")}));
   EXPECT_EQ(ListFiles(dir_.File("sub") + "/"), std::vector<std::string>{"inner.txt"});
   EXPECT_TRUE(ListFiles(dir_.File("missing")).empty());
   EXPECT_TRUE(ListFiles(dir_.File("notes.txt")).empty());
