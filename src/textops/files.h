@@ -65,8 +65,10 @@ class FileReplacement {
 
   // Flushes the new content to disk and puts it in place of the target. A
   // new file gets mode 0666 less the umask; a replaced file keeps its
-  // permission bits. Returns false, leaving the target as it was and no
-  // temporary file, when anything fails. Call at most once.
+  // permission bits. On Windows, a target that another program holds open
+  // without sharing it for deletion is waited for up to about a second.
+  // Returns false, leaving the target as it was and no temporary file, when
+  // anything fails. Call at most once.
   virtual bool Commit() = 0;
 };
 

@@ -134,10 +134,24 @@ class WindowsSequentialFile final : public SequentialFile {
 };
 
 // Puts `temporary` in the place of `target`, replacing an earlier file, once
-// the temporary file is on disk.
+// the temporary file is on disk. A virus scanner, the search indexer or a
+// cloud-sync client often holds a file open for a moment without sharing it
+// for deletion, and the replace then fails with a sharing violation or
+// access denied: those two are tried again for about a second.
 bool MoveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
-  return MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  constexpr ULONGLONG kPatienceMs = 1000;
+  constexpr DWORD kPauseMs = 50;
+  const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+  for (;;) {
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    const bool held_by_another = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+    if (!held_by_another || GetTickCount64() >= deadline) return false;
+    Sleep(kPauseMs);
+  }
 }
 
 class WindowsFileReplacement final : public FileReplacement {
