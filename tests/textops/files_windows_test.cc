@@ -275,9 +275,7 @@ TEST_F(FilesWindowsTest, FoldersWritableCreatedAndCompared) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "file"}));
 }
 
-// wine reports no volume label for its drives C: and Z: (it writes one that
-// SetVolumeLabelW is given, but does not read it back), so both are named
-// by their letters here.
+// wine's drives C: and Z: have no volume label.
 TEST(FolderNameTest, DriveRootsByLetterSharesByTheirName) {
   struct Case {
     std::string_view folder, name;
@@ -295,6 +293,14 @@ TEST(FolderNameTest, DriveRootsByLetterSharesByTheirName) {
   for (const Case& c : cases) {
     EXPECT_EQ(FolderName(Utf8ToText(c.folder)), Utf8ToText(c.name)) << c.folder;
   }
+}
+
+// scripts/test-windows.sh gives wine a drive T: labelled "学习资料".
+TEST(FolderNameTest, DriveRootWithAVolumeLabelIsNamedByIt) {
+  if (GetDriveTypeW(L"T:\\") == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "No drive T: here.";
+  EXPECT_EQ(FolderName("T:\\"), Utf8ToText("学习资料"));
+  EXPECT_EQ(FolderName("t:"), Utf8ToText("学习资料"));
+  EXPECT_EQ(FolderName("T:\\notes"), "notes");
 }
 
 TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {
