@@ -24,11 +24,11 @@ std::vector<std::string> TextFilesIn(std::string_view folder,
 // Turns the text files of `folder` (TextFilesIn, in that order) into the
 // template file "<F>.rux" in the output folder, where <F> is the folder's
 // name (textops::FolderName: its last path part, or the name of a root) and
-// the template's title. Each file that gives at
-// least one line becomes one entry, titled by the file's name without its
-// extension, with one content element per line; its lines are decoded and
-// split as by ConvertTextFile. So a folder of one file gives that file's
-// single-file document with the folder's name as the template's title.
+// the template's title. Each file that gives at least one line becomes one
+// entry, titled by the file's name without its extension, with one content
+// element per line; its lines are decoded and split as by ConvertTextFile.
+// So a folder of one file gives that file's single-file document with the
+// folder's name as the template's title.
 //
 // Returns true when the template file was written; `message` then reads
 // "文件已保存：" followed by the output path. Otherwise returns false and:
