@@ -39,8 +39,14 @@ bool ConvertTextFolder(std::string_view folder, std::string& message, const JobS
   for (std::string& name : paths) name = textops::JoinPath(folder, name);
   if (settings.progress != nullptr) settings.progress->total = BytesToRead(files, paths);
   TemplateJob job(textops::FolderName(folder), settings);
+  const std::string* previous = nullptr;
   for (const std::string& path : paths) {
-    const std::unique_ptr<textops::SequentialFile> input = files.OpenSequentialFile(path);
+    // A name listed twice stands for two files whose names became one in the
+    // program's code page: one of them cannot be named to the system again.
+    const bool twin = previous != nullptr && *previous == path;
+    previous = &path;
+    const std::unique_ptr<textops::SequentialFile> input =
+        twin ? nullptr : files.OpenSequentialFile(path);
     if (!input) {
       job.FailToRead(path);
       break;

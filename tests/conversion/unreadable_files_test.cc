@@ -141,6 +141,15 @@ TEST_F(UnreadableFilesTest, EntriesThatAreNoReadableFile) {
       {.name = "b \xFF.txt",
        .listed_name = "b ?.txt",
        .make = [](const fs::path& path) { WriteFile(path, "not UTF-8"); }},
+      // The same, beside a file that has the converted name: that one can be
+      // read, the other one still cannot.
+      {.name = "b \xFE.txt",
+       .listed_name = "b ?.txt",
+       .make =
+           [](const fs::path& path) {
+             WriteFile(path, "not UTF-8");
+             WriteFile(path.parent_path() / "b ?.txt", "UTF-8");
+           }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listed_name);
