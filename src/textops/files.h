@@ -95,7 +95,8 @@ bool FileExists(std::string_view path);
 std::vector<std::string> ListFiles(std::string_view folder);
 
 // Returns the name that the folder `folder` goes by, made a valid file name
-// with ValidFileName: its last path part (trailing separators passed over).
+// with ValidFileName: its last path part (trailing separators passed over;
+// a last part "." or ".." is resolved to the folder that it stands for).
 // A root folder has none, and is named instead: on Linux "/" is "根目录"; on
 // Windows a drive's root ("E:\", "E:") by its volume label, or when it has
 // none or cannot be asked, by its letter, in upper case, and "盘" ("E盘"); a

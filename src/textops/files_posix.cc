@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "textops/codepage.h"
@@ -205,8 +206,27 @@ bool FileExists(std::string_view path) {
   return stat(system_path.c_str(), &status) == 0;
 }
 
+namespace {
+
+// The path of the folder `folder` without links, "." or ".."; `folder` itself
+// when the system cannot resolve it.
+std::string ResolvedPath(std::string_view folder) {
+  char* const resolved = realpath(SystemPath(folder).c_str(), nullptr);
+  if (resolved == nullptr) return std::string(folder);
+  std::string path = Utf8ToText(resolved);
+  free(resolved);
+  return path;
+}
+
+}  // namespace
+
 std::string FolderName(std::string_view folder) {
-  const std::string_view name = LastPathPart(folder);
+  std::string_view name = LastPathPart(folder);
+  std::string resolved;
+  if (name == "." || name == "..") {
+    resolved = ResolvedPath(folder);
+    name = LastPathPart(resolved);
+  }
   return name.empty() ? Utf8ToText("根目录") : ValidFileName(name);
 }
 

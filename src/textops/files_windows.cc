@@ -276,7 +276,9 @@ std::string DriveName(char letter) {
 std::string FolderName(std::string_view folder) {
   std::string_view name = LastPathPart(folder);
   std::string full_path;
-  if (name.empty()) {  // "\" or "/": the root of the current drive
+  // "\" or "/" (the root of the current drive), "." and "..": the full path
+  // names the folder.
+  if (name.empty() || name == "." || name == "..") {
     full_path = WideToText(SystemPath(folder));
     name = LastPathPart(full_path);
   }

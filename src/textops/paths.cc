@@ -96,6 +96,7 @@ std::string_view LastPathPart(std::string_view path) {
 }
 
 std::string ValidFileName(std::string_view name) {
+  if (name == "." || name == "..") return std::string(name.size(), '_');
   std::string valid(name);
   for (size_t i = 0; i < valid.size(); ++i) {
     if (static_cast<unsigned char>(valid[i]) >= 0x80) {

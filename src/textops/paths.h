@@ -42,7 +42,8 @@ std::string_view LastPathPart(std::string_view path);
 // Windows keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in
 // any case, alone or before a dot) gets a "_" after that part. Two-byte
 // characters stay whole, also where their second byte has the value of "\"
-// or "|". Every other name is returned as it is.
+// or "|". "." and ".." name folders on every platform and become "_" and
+// "__". Every other name is returned as it is.
 std::string ValidFileName(std::string_view name);
 
 // True when the extension of `path` is exactly ".txt", in lower case: the

@@ -93,14 +93,28 @@ TEST_F(FilesTest, ListFilesGivesEverythingButFolders) {
   EXPECT_TRUE(ListFiles("").empty());
 }
 
+TEST_F(FilesTest, FolderNameResolvesDotAndDotDot) {
+  fs::create_directories(dir_.File("笔记/sub"));
+  const std::string folder = Utf8ToText(dir_.File("笔记"));
+  EXPECT_EQ(FolderName(folder + "/."), Utf8ToText("笔记"));
+  EXPECT_EQ(FolderName(folder + "/sub/.."), Utf8ToText("笔记"));
+  EXPECT_EQ(FolderName(folder + "/sub/../"), Utf8ToText("笔记"));
+  EXPECT_EQ(FolderName("/."), Utf8ToText("根目录"));
+  EXPECT_EQ(FolderName("/.."), Utf8ToText("根目录"));
+  EXPECT_EQ(FolderName(folder + "/missing/.."), "__");  // nothing to resolve
+}
+
 TEST(FolderNameTest, RootIsTheRootFolderAndOtherFoldersTheirLastPart) {
   struct Case {
     std::string_view folder, name;
   };
   const Case cases[] = {
-      {"/", "根目录"},         {"//", "根目录"},  {"/home/笔记", "笔记"},
-      {"/home/笔记/", "笔记"}, {"/mnt/E:", "E:"},  // a colon, like a backslash, is an ordinary
-                                                   // character here
+      {"/", "根目录"},
+      {"//", "根目录"},
+      {"/home/笔记", "笔记"},
+      {"/home/笔记/", "笔记"},
+      {"/mnt/E:", "E:"},  // a colon, like a backslash, is an ordinary
+                          // character here
       {"/mnt/a\\b", "a\\b"},
   };
   for (const Case& c : cases) {

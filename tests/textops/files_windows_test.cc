@@ -289,6 +289,9 @@ TEST(FolderNameTest, DriveRootsByLetterSharesByTheirName) {
       {"\\\\server\\share", "share"},
       {"\\\\server\\共享\\", "共享"},
       {"C:\\笔记\\", "笔记"},
+      {"C:\\笔记\\.", "笔记"},
+      {"C:\\笔记\\sub\\..\\", "笔记"},
+      {"C:\\..", "C盘"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FolderName(Utf8ToText(c.folder)), Utf8ToText(c.name)) << c.folder;

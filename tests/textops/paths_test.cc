@@ -83,6 +83,9 @@ TEST(PathsTest, ValidFileNameReplacesWhatTheSystemRefuses) {
       {"notes", "notes"},
       {"笔记 一", "笔记 一"},
       {"", ""},
+      {".", "_"},
+      {"..", "__"},
+      {"...", "..."},
 #ifdef _WIN32
       {"a<b>c:d\"e/f\\g|h?i*j", "a_b_c_d_e_f_g_h_i_j"},
       {"tab\there\x01", "tab_here_"},
