@@ -18,6 +18,14 @@ source scripts/wine-session.sh
 trap wine_session_end EXIT
 wine_session_start 1024x768x24
 
+# A drive T: with a volume label, for the test of the names of drive roots.
+# wine reads a drive's label from the file .windows-label in its root when its
+# services start, so this comes before they do.
+mkdir -p "$wine_scratch/labelled"
+printf '学习资料' >"$wine_scratch/labelled/.windows-label"
+ln -s "$wine_scratch/labelled" "$WINEPREFIX/dosdevices/t:"
+wineserver -k 2>/dev/null || true
+
 # wine's background services, started by the first program, would inherit
 # CTest's output and keep it open, so that CTest never ends: start them now,
 # detached, with a server that stays until the cleanup.

@@ -27,7 +27,7 @@ std::vector<std::string> TextFilesIn(std::string_view folder, textops::FileSyste
   std::erase_if(names,
                 [](const std::string& name) { return !textops::HasTextFileExtension(name); });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return textops::CompareText(a, b) < 0;
+    return textops::CompareNaturally(a, b) < 0;
   });
   return names;
 }
@@ -38,9 +38,15 @@ bool ConvertTextFolder(std::string_view folder, std::string& message, const JobS
   std::vector<std::string> paths = TextFilesIn(folder, files);
   for (std::string& name : paths) name = textops::JoinPath(folder, name);
   if (settings.progress != nullptr) settings.progress->total = BytesToRead(files, paths);
-  TemplateJob job(textops::LastPathPart(folder), settings);
+  TemplateJob job(textops::FolderName(folder), settings);
+  const std::string* previous = nullptr;
   for (const std::string& path : paths) {
-    const std::unique_ptr<textops::SequentialFile> input = files.OpenSequentialFile(path);
+    // A name listed twice stands for two files whose names became one in the
+    // program's code page: one of them cannot be named to the system again.
+    const bool twin = previous != nullptr && *previous == path;
+    previous = &path;
+    const std::unique_ptr<textops::SequentialFile> input =
+        twin ? nullptr : files.OpenSequentialFile(path);
     if (!input) {
       job.FailToRead(path);
       break;

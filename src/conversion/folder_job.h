@@ -13,20 +13,22 @@
 namespace conversion {
 
 // Returns the names of the text files directly inside `folder` (a text in the
-// program's code page): regular files, or symbolic links to one, whose
-// extension is exactly ".txt", ordered by textops::CompareText. Subfolders
-// and files with any other extension (also ".TXT") are left out. Empty for a
-// missing folder.
+// program's code page): the entries that are not folders (textops::ListFiles:
+// FIFOs and dangling links too, so that the job reports them rather than
+// passing over them) whose extension is exactly ".txt", ordered by
+// textops::CompareNaturally. Subfolders, links to folders and files with any
+// other extension (also ".TXT") are left out. Empty for a missing folder.
 std::vector<std::string> TextFilesIn(std::string_view folder,
                                      textops::FileSystem& files = textops::LocalFileSystem());
 
 // Turns the text files of `folder` (TextFilesIn, in that order) into the
-// template file "<F>.rux" in the output folder, where <F> is the folder's own
-// name (its last path part) and the template's title. Each file that gives at
-// least one line becomes one entry, titled by the file's name without its
-// extension, with one content element per line; its lines are decoded and
-// split as by ConvertTextFile. So a folder of one file gives that file's
-// single-file document with the folder's name as the template's title.
+// template file "<F>.rux" in the output folder, where <F> is the folder's
+// name (textops::FolderName: its last path part, or the name of a root) and
+// the template's title. Each file that gives at least one line becomes one
+// entry, titled by the file's name without its extension, with one content
+// element per line; its lines are decoded and split as by ConvertTextFile.
+// So a folder of one file gives that file's single-file document with the
+// folder's name as the template's title.
 //
 // Returns true when the template file was written; `message` then reads
 // "文件已保存：" followed by the output path. Otherwise returns false and:

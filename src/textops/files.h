@@ -65,8 +65,10 @@ class FileReplacement {
 
   // Flushes the new content to disk and puts it in place of the target. A
   // new file gets mode 0666 less the umask; a replaced file keeps its
-  // permission bits. Returns false, leaving the target as it was and no
-  // temporary file, when anything fails. Call at most once.
+  // permission bits. On Windows, a target that another program holds open
+  // without sharing it for deletion is waited for up to about a second.
+  // Returns false, leaving the target as it was and no temporary file, when
+  // anything fails. Call at most once.
   virtual bool Commit() = 0;
 };
 
@@ -83,12 +85,24 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path);
 // empty path and on every failure.
 bool FileExists(std::string_view path);
 
-// Returns the names of the regular files directly inside the folder
-// `folder`, as texts in the program's code page, in no particular order. A
-// symbolic link counts as what it points to. Subfolders, FIFOs, devices,
-// sockets and dangling links are left out. Empty for a missing or unreadable
-// folder and for the empty path.
+// Returns the names of the entries directly inside the folder `folder` that
+// are not folders, as texts in the program's code page, in no particular
+// order. A symbolic link counts as what it points to, so links to folders are
+// left out, while FIFOs, devices, sockets and dangling links are listed: a
+// user sees them among the files, and a job that cannot read one must say so
+// rather than pass over it. Empty for a missing or unreadable folder and for
+// the empty path.
 std::vector<std::string> ListFiles(std::string_view folder);
+
+// Returns the name that the folder `folder` goes by, made a valid file name
+// with ValidFileName: its last path part (trailing separators passed over;
+// a last part "." or ".." is resolved to the folder that it stands for).
+// A root folder has none, and is named instead: on Linux "/" is "根目录"; on
+// Windows a drive's root ("E:\", "E:") by its volume label, or when it has
+// none or cannot be asked, by its letter, in upper case, and "盘" ("E盘"); a
+// network share's root ("\\server\share") by the share's name. The result
+// is a text in the program's code page.
+std::string FolderName(std::string_view folder);
 
 // The operations above that the conversion jobs use, behind one interface,
 // so that tests can hold files in memory or make any call fail.

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/paths.h"
 #include "textops/processors.h"
 
 namespace textops {
@@ -206,18 +208,42 @@ bool FileExists(std::string_view path) {
   return stat(system_path.c_str(), &status) == 0;
 }
 
+namespace {
+
+// The path of the folder `folder` without links, "." or ".."; `folder` itself
+// when the system cannot resolve it.
+std::string ResolvedPath(std::string_view folder) {
+  char* const resolved = realpath(SystemPath(folder).c_str(), nullptr);
+  if (resolved == nullptr) return std::string(folder);
+  std::string path = Utf8ToText(resolved);
+  free(resolved);
+  return path;
+}
+
+}  // namespace
+
+std::string FolderName(std::string_view folder) {
+  std::string_view name = LastPathPart(folder);
+  std::string resolved;
+  if (name == "." || name == "..") {
+    resolved = ResolvedPath(folder);
+    name = LastPathPart(resolved);
+  }
+  return name.empty() ? Utf8ToText("根目录") : ValidFileName(name);
+}
+
 std::vector<std::string> ListFiles(std::string_view folder) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
   DIR* dir = opendir(SystemPath(folder).c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
-    bool regular = entry->d_type == DT_REG;
+    bool folder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat status;  // follows a link to what it points to
-      regular = fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+      folder = fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
     }
-    if (regular) names.push_back(Utf8ToText(entry->d_name));
+    if (!folder) names.push_back(Utf8ToText(entry->d_name));
   }
   closedir(dir);
   return names;

@@ -14,6 +14,7 @@
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/paths.h"
 #include "textops/processors.h"
 
 namespace textops {
@@ -135,10 +136,24 @@ class WindowsSequentialFile final : public SequentialFile {
 };
 
 // Puts `temporary` in the place of `target`, replacing an earlier file, once
-// the temporary file is on disk.
+// the temporary file is on disk. A virus scanner, the search indexer or a
+// cloud-sync client often holds a file open for a moment without sharing it
+// for deletion, and the replace then fails with a sharing violation or
+// access denied: those two are tried again for about a second.
 bool MoveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
-  return MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  constexpr ULONGLONG kPatienceMs = 1000;
+  constexpr DWORD kPauseMs = 50;
+  const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+  for (;;) {
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    const bool held_by_another = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+    if (!held_by_another || GetTickCount64() >= deadline) return false;
+    Sleep(kPauseMs);
+  }
 }
 
 class WindowsFileReplacement final : public FileReplacement {
@@ -230,7 +245,47 @@ std::optional<std::string>& RunDirectorySetting() {
   return directory;
 }
 
+// True for "E:", the last path part of a drive's root.
+bool IsDriveName(std::string_view part) {
+  return part.size() == 2 && part[1] == ':' &&
+         ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
+// The volume label of the drive `letter`; empty when it has none, or when
+// the drive cannot be asked (a card reader without a card, say).
+std::string VolumeLabel(char letter) {
+  const std::wstring root = {static_cast<wchar_t>(letter), L':', L'\\'};
+  wchar_t label[MAX_PATH + 1] = {};
+  // No "insert a disk" box for a drive without its medium.
+  DWORD earlier_mode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS, &earlier_mode);
+  const BOOL asked = GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr,
+                                           nullptr, nullptr, 0);
+  SetThreadErrorMode(earlier_mode, nullptr);
+  return asked ? WideToText(label) : std::string();
+}
+
+// The name of a drive's root: its volume label, else "E盘".
+std::string DriveName(char letter) {
+  const std::string label = VolumeLabel(letter);
+  if (!label.empty()) return label;
+  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 0x20) : letter;
+  return upper + Utf8ToText("盘");
+}
+
 }  // namespace
+
+std::string FolderName(std::string_view folder) {
+  std::string_view name = LastPathPart(folder);
+  std::string full_path;
+  // "\" or "/" (the root of the current drive), "." and "..": the full path
+  // names the folder.
+  if (name.empty() || name == "." || name == "..") {
+    full_path = WideToText(SystemPath(folder));
+    name = LastPathPart(full_path);
+  }
+  return ValidFileName(IsDriveName(name) ? DriveName(name[0]) : std::string(name));
+}
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;
@@ -263,7 +318,7 @@ std::vector<std::string> ListFiles(std::string_view folder) {
       FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       names.push_back(WideToText(found.cFileName));
     }
   } while (FindNextFileW(search, &found));

@@ -48,6 +48,26 @@ std::string_view FileNamePart(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
+#ifdef _WIN32
+bool IsForbiddenInFileName(char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 ||
+         std::string_view("<>:\"/\\|?*").find(byte) != std::string_view::npos;
+}
+
+// True when `base`, the part of a name before its first dot, names one of
+// the devices that Windows finds under any folder (trailing spaces do not
+// count: "nul .txt" is the device too).
+bool IsDeviceName(std::string_view base) {
+  base = base.substr(0, base.find_last_not_of(' ') + 1);
+  const std::string upper = ToUpperCase(base);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+#else
+bool IsForbiddenInFileName(char byte) { return byte == '/'; }
+#endif
+
 }  // namespace
 
 std::string_view FileExtension(std::string_view path) {
@@ -73,6 +93,25 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 
 std::string_view LastPathPart(std::string_view path) {
   return FileNamePart(WithoutTrailingSeparators(path));
+}
+
+std::string ValidFileName(std::string_view name) {
+  if (name == "." || name == "..") return std::string(name.size(), '_');
+  std::string valid(name);
+  for (size_t i = 0; i < valid.size(); ++i) {
+    if (static_cast<unsigned char>(valid[i]) >= 0x80) {
+      ++i;  // the second byte belongs to the same character
+    } else if (IsForbiddenInFileName(valid[i])) {
+      valid[i] = '_';
+    }
+  }
+#ifdef _WIN32
+  const size_t base_end = std::min(valid.find('.'), valid.size());
+  if (IsDeviceName(std::string_view(valid).substr(0, base_end))) {
+    valid.insert(valid.begin() + static_cast<std::ptrdiff_t>(base_end), '_');
+  }
+#endif
+  return valid;
 }
 
 bool HasTextFileExtension(std::string_view path) {

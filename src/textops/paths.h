@@ -36,6 +36,16 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // "/a/x.tar" gives "x.tar", "/" gives "".
 std::string_view LastPathPart(std::string_view path);
 
+// Returns `name` made usable as the name of a file on this platform: each
+// character that a file name cannot hold becomes "_". On Linux that is "/";
+// on Windows the control characters and < > : " / \ | ? *, and a name that
+// Windows keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in
+// any case, alone or before a dot) gets a "_" after that part. Two-byte
+// characters stay whole, also where their second byte has the value of "\"
+// or "|". "." and ".." name folders on every platform and become "_" and
+// "__". Every other name is returned as it is.
+std::string ValidFileName(std::string_view name);
+
 // True when the extension of `path` is exactly ".txt", in lower case: the
 // names that the program takes as text files. "notes.TXT" and
 // "notes.txt.bak" give false, "x.tar.txt" and ".txt" give true.

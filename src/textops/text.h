@@ -19,6 +19,19 @@ namespace textops {
 // as unsigned values; a text that begins the other is the smaller; case counts.
 int CompareText(std::string_view a, std::string_view b);
 
+// Returns -1, 0 or 1 as `a` sorts before, equal to or after `b` in the order
+// in which people number their files ("第2章" before "第10章"):
+// - a run of digits, ASCII "0"-"9" and full-width "０"-"９" alike, compares as
+//   the number it writes, of any length; at equal values the run with fewer
+//   leading zeros comes first ("1" < "01" < "001"). Among the other
+//   characters a run sorts where an ASCII digit does.
+// - ASCII letters compare without regard to case, as their lower case.
+// - Every other character compares as CompareText compares it (code page
+//   byte order, which is pinyin order for the common Chinese characters).
+// Texts that are equal under these rules compare by CompareText, so the order
+// is total: 0 only for equal texts.
+int CompareNaturally(std::string_view a, std::string_view b);
+
 // Returns `text` with the ASCII letters raised (ToUpperCase) or lowered
 // (ToLowerCase) wherever the double-byte walk reaches them as one-byte
 // characters. Both bytes of a two-byte character stay as they are, also where

@@ -88,7 +88,7 @@ TEST_F(FolderJobTest, FoldersReadBackEntryByEntry) {
   };
   const std::string gbk_lines = "\xD6\xD0\xCE\xC4\r\n\xB5\xDA\xB6\xFE\xD0\xD0";  // 中文, 第二行
   const Case cases[] = {
-      {.name = "names in code page order, which is pinyin order for Chinese",
+      {.name = "names in natural order, Chinese in pinyin order",
        .items = {{"b.txt", "b"},
                  {"中.txt", "zhong"},
                  {"B.txt", "B"},
@@ -96,14 +96,20 @@ TEST_F(FolderJobTest, FoldersReadBackEntryByEntry) {
                  {"啊.txt", "a1"},
                  {"10.txt", "10"},
                  {"9.txt", "9"},
-                 {"a.b.txt", "ab"}},
-       .entries = {{"10", {"10"}},
-                   {"9", {"9"}},
-                   {"B", {"B"}},
+                 {"a.b.txt", "ab"},
+                 {"第10章.txt", "c10"},
+                 {"第２章.txt", "c2"},
+                 {"第1章.txt", "c1"}},
+       .entries = {{"9", {"9"}},
+                   {"10", {"10"}},
                    {"a.b", {"ab"}},  // whole names compare: "a.b.txt" < "a.txt"
                    {"a", {"a"}},
+                   {"B", {"B"}},  // equal but for case: byte order decides
                    {"b", {"b"}},
                    {"啊", {"a1"}},
+                   {"第1章", {"c1"}},
+                   {"第２章", {"c2"}},
+                   {"第10章", {"c10"}},
                    {"中", {"zhong"}}}},
       {.name = "each file decoded and split by its own encoding and line ends",
        .items = {{"1 gbk.txt", gbk_lines},
@@ -225,13 +231,56 @@ TEST_F(FolderJobTest, TemplateIsNamedAfterTheFolder) {
   }
 }
 
+// The system's files, but with the root folder "/" standing for the folder
+// `root`: the root's files are listed and read from there.
+class FilesWithRootAt final : public textops::FileSystem {
+ public:
+  explicit FilesWithRootAt(std::string root) : root_(std::move(root)) {}
+
+  std::unique_ptr<textops::SequentialFile> OpenSequentialFile(std::string_view path) override {
+    return local_.OpenSequentialFile(InRoot(path));
+  }
+  std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override {
+    return local_.CreateFileReplacement(InRoot(path));
+  }
+  bool FileExists(std::string_view path) override { return local_.FileExists(InRoot(path)); }
+  std::vector<std::string> ListFiles(std::string_view folder) override {
+    return local_.ListFiles(InRoot(folder));
+  }
+
+ private:
+  // "/" and "/name" are in the root; deeper paths are where they are.
+  std::string InRoot(std::string_view path) const {
+    if (path == "/") return root_;
+    if (path.starts_with('/') && path.find('/', 1) == std::string_view::npos) {
+      return root_ + std::string(path);
+    }
+    return std::string(path);
+  }
+
+  textops::FileSystem& local_ = textops::LocalFileSystem();
+  const std::string root_;
+};
+
+TEST_F(FolderJobTest, RootFolderGivesTheRootsName) {
+  FilesWithRootAt files(MakeFolder("root", {{"b.txt", "b"}, {"a.txt", "a"}}));
+  JobSettings settings;
+  settings.files = &files;
+  ASSERT_TRUE(ConvertTextFolder("/", message_, settings));
+  EXPECT_EQ(message_, Utf8ToText("文件已保存：" + dir_.File("out/根目录.rux")));
+  std::string error;
+  const std::optional<TemplateContent> content =
+      testing_support::ReadTemplateFile(Output("根目录.rux"), error);
+  ASSERT_TRUE(content) << error;
+  EXPECT_EQ(content->template_title, "根目录");
+  EXPECT_EQ(content->entries, (std::vector<TemplateEntry>{{"a", {"a"}}, {"b", {"b"}}}));
+}
+
 TEST_F(FolderJobTest, LinksCountAsWhatTheyPointTo) {
   const std::string folder = MakeFolder("links", {{"real.txt", "real"}, {"sub/", ""}});
   const fs::path path = dir_.File("in/links");
   fs::create_symlink(path / "real.txt", path / "link.txt");
-  fs::create_symlink(path / "gone.txt", path / "dangling.txt");
   fs::create_directory_symlink(path / "sub", path / "folder link.txt");
-  ASSERT_EQ(mkfifo((path / "fifo.txt").c_str(), 0600), 0);
   EXPECT_EQ(TextFilesIn(folder), (std::vector<std::string>{"link.txt", "real.txt"}));
   ASSERT_TRUE(ConvertTextFolder(folder, message_));
   std::string error;

@@ -27,6 +27,7 @@
 #include "support/temp_dir.h"
 #include "template_oracle.h"
 #include "textops/files.h"
+#include "textops/text.h"
 
 namespace {
 
@@ -441,7 +442,7 @@ TEST_F(ConversionPropertyTest, TemplatesReadBackAsTheLinesOfTheText) {
   }
 }
 
-TEST_F(ConversionPropertyTest, FoldersReadBackFileByFileInCodePageOrder) {
+TEST_F(ConversionPropertyTest, FoldersReadBackFileByFileInNaturalOrder) {
   for (std::uint64_t seed = 0; seed < kFolderCases; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Random random(seed + 200000);
@@ -452,9 +453,10 @@ TEST_F(ConversionPropertyTest, FoldersReadBackFileByFileInCodePageOrder) {
       testing_support::WriteFile(input_dir_ / folder / file.name, file.bytes);
     }
     export_.AddFolder(folder, files);
-    // Entries in the order of the names' bytes in GB18030.
+    // Entries in the natural order of the names, whose own tests are tables
+    // of names (text_test.cc): this test is about what each entry holds.
     std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
-      return ToGb18030(a.name) < ToGb18030(b.name);
+      return textops::CompareNaturally(ToGb18030(a.name), ToGb18030(b.name)) < 0;
     });
     std::vector<TemplateEntry> expected;
     for (const FolderFile& file : files) {

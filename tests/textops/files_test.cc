@@ -73,7 +73,7 @@ TEST_F(FilesTest, FileExists) {
   }
 }
 
-TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
+TEST_F(FilesTest, ListFilesGivesEverythingButFolders) {
   WriteFile(dir_.File("notes.txt"), "x");
   WriteFile(dir_.File("笔记.md"), "x");
   WriteFile(dir_.File(".hidden"), "x");
@@ -85,12 +85,41 @@ TEST_F(FilesTest, ListFilesGivesRegularFilesAndLinksToThem) {
   ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
   std::vector<std::string> names = ListFiles(Utf8ToText(dir_.path().string()));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{".hidden", "link", "notes.txt", Utf8ToText("笔记.md")}));
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "dangling", "fifo", "link", "notes.txt",
+                                             Utf8ToText("笔记.md")}));
   EXPECT_EQ(ListFiles(dir_.File("sub") + "/"), std::vector<std::string>{"inner.txt"});
   EXPECT_TRUE(ListFiles(dir_.File("missing")).empty());
   EXPECT_TRUE(ListFiles(dir_.File("notes.txt")).empty());
   EXPECT_TRUE(ListFiles("").empty());
+}
+
+TEST_F(FilesTest, FolderNameResolvesDotAndDotDot) {
+  fs::create_directories(dir_.File("笔记/sub"));
+  const std::string folder = Utf8ToText(dir_.File("笔记"));
+  EXPECT_EQ(FolderName(folder + "/."), Utf8ToText("笔记"));
+  EXPECT_EQ(FolderName(folder + "/sub/.."), Utf8ToText("笔记"));
+  EXPECT_EQ(FolderName(folder + "/sub/../"), Utf8ToText("笔记"));
+  EXPECT_EQ(FolderName("/."), Utf8ToText("根目录"));
+  EXPECT_EQ(FolderName("/.."), Utf8ToText("根目录"));
+  EXPECT_EQ(FolderName(folder + "/missing/.."), "__");  // nothing to resolve
+}
+
+TEST(FolderNameTest, RootIsTheRootFolderAndOtherFoldersTheirLastPart) {
+  struct Case {
+    std::string_view folder, name;
+  };
+  const Case cases[] = {
+      {"/", "根目录"},
+      {"//", "根目录"},
+      {"/home/笔记", "笔记"},
+      {"/home/笔记/", "笔记"},
+      {"/mnt/E:", "E:"},  // a colon, like a backslash, is an ordinary
+                          // character here
+      {"/mnt/a\\b", "a\\b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderName(Utf8ToText(c.folder)), Utf8ToText(c.name)) << c.folder;
+  }
 }
 
 // Reads the whole of `file` in pieces of `piece` bytes.

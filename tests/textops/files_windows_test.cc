@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
@@ -164,7 +166,8 @@ TEST_F(FilesWindowsTest, FileReplacementRefusesAndKeepsEverything) {
   EXPECT_EQ(CreateFileReplacement(Text("missing\\out.rux")), nullptr);
   EXPECT_EQ(CreateFileReplacement(Text("read-only.rux")), nullptr);
   EXPECT_EQ(CreateFileReplacement(Text("folder.rux")), nullptr);
-  // Moving over the held file fails at the end: the temporary file goes.
+  // Moving over a file held for good fails at the end, after a second of
+  // trying again: the temporary file goes.
   EXPECT_FALSE(Replace(Text("held.rux"), {"new"}));
   CloseHandle(holder);
 
@@ -185,6 +188,37 @@ TEST_F(FilesWindowsTest, AbandonedReplacementLeavesTheEarlierFileAndNoTemporaryF
   }
   EXPECT_EQ(ReadFile(dir_.Path("out.rux")), "earlier");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.rux"});
+}
+
+// Holds `path` open as a virus scanner may, sharing it for reading and
+// writing but not for deletion, until Release() or the object's end.
+class HeldWithoutDeleteSharing {
+ public:
+  explicit HeldWithoutDeleteSharing(const fs::path& path)
+      : handle_(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldWithoutDeleteSharing() { Release(); }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (held()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST_F(FilesWindowsTest, ReplacementWaitsForATargetHeldForAMoment) {
+  WriteFile(dir_.Path("held.rux"), "earlier");
+  HeldWithoutDeleteSharing holder(dir_.Path("held.rux"));
+  ASSERT_TRUE(holder.held());
+  std::jthread scanner([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.Release();
+  });
+  EXPECT_TRUE(Replace(Text("held.rux"), {"new"}));
+  EXPECT_EQ(ReadFile(dir_.Path("held.rux")), "new");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"held.rux"});
 }
 
 TEST_F(FilesWindowsTest, PathsLongerThanMaxPath) {
@@ -239,6 +273,37 @@ TEST_F(FilesWindowsTest, FoldersWritableCreatedAndCompared) {
   EXPECT_FALSE(IsSameFolder(Text("a"), ""));
   EXPECT_FALSE(IsSameFolder(Text("file"), Text("file")));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "file"}));
+}
+
+// wine's drives C: and Z: have no volume label.
+TEST(FolderNameTest, DriveRootsByLetterSharesByTheirName) {
+  struct Case {
+    std::string_view folder, name;
+  };
+  const Case cases[] = {
+      {"C:\\", "C盘"},
+      {"c:", "C盘"},
+      {"C:/", "C盘"},
+      {"\\\\?\\C:\\", "C盘"},
+      {"Z:\\", "Z盘"},
+      {"\\\\server\\share", "share"},
+      {"\\\\server\\共享\\", "共享"},
+      {"C:\\笔记\\", "笔记"},
+      {"C:\\笔记\\.", "笔记"},
+      {"C:\\笔记\\sub\\..\\", "笔记"},
+      {"C:\\..", "C盘"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderName(Utf8ToText(c.folder)), Utf8ToText(c.name)) << c.folder;
+  }
+}
+
+// scripts/test-windows.sh gives wine a drive T: labelled "学习资料".
+TEST(FolderNameTest, DriveRootWithAVolumeLabelIsNamedByIt) {
+  if (GetDriveTypeW(L"T:\\") == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "No drive T: here.";
+  EXPECT_EQ(FolderName("T:\\"), Utf8ToText("学习资料"));
+  EXPECT_EQ(FolderName("t:"), Utf8ToText("学习资料"));
+  EXPECT_EQ(FolderName("T:\\notes"), "notes");
 }
 
 TEST(RunDirectoryTest, IsTheProgramsFolderUntilSet) {

@@ -75,6 +75,41 @@ TEST(PathsTest, LastPathPartAndTextFileExtension) {
   }
 }
 
+TEST(PathsTest, ValidFileNameReplacesWhatTheSystemRefuses) {
+  struct Case {
+    std::string_view name, valid;
+  };
+  const Case cases[] = {
+      {"notes", "notes"},
+      {"笔记 一", "笔记 一"},
+      {"", ""},
+      {".", "_"},
+      {"..", "__"},
+      {"...", "..."},
+#ifdef _WIN32
+      {"a<b>c:d\"e/f\\g|h?i*j", "a_b_c_d_e_f_g_h_i_j"},
+      {"tab\there\x01", "tab_here_"},
+      {"\x81\x5C\x81\x7C", "\x81\x5C\x81\x7C"},  // 乗 and a character ending in "|"
+      {"E:", "E_"},
+      {"con", "con_"},
+      {"CON", "CON_"},
+      {"Nul.tar", "Nul_.tar"},
+      {"aux  .x", "aux  _.x"},
+      {"com1", "com1_"},
+      {"LPT9", "LPT9_"},
+      {"com0", "com0"},
+      {"console", "console"},
+      {"a.con", "a.con"},
+#else
+      {"a/b", "a_b"},     {"a<b>c:d\"e\\g|h?i*j\t", "a<b>c:d\"e\\g|h?i*j\t"},
+      {"con", "con"},
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ValidFileName(c.name), c.valid) << testing::PrintToString(c.name);
+  }
+}
+
 TEST(PathsTest, JoinPathPutsThePlatformsSeparatorBetween) {
 #ifdef _WIN32
   EXPECT_EQ(JoinPath("C:\\a", "notes.rux"), "C:\\a\\notes.rux");

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "textops/codepage.h"
 
 namespace textops {
 namespace {
@@ -20,6 +23,69 @@ TEST(CompareTextTest, ComparesBytesAsUnsigned) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareText(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+  }
+}
+
+// Each row lists names in the order that CompareNaturally must give them; all
+// pairs of a row are checked both ways. Names are UTF-8 here.
+TEST(CompareNaturallyTest, OrdersNamesAsPeopleNumberThem) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string_view> sorted;
+  };
+  const Case cases[] = {
+      {.name = "chapters", .sorted = {"第1章", "第2章", "第10章"}},
+      {.name = "letters without case", .sorted = {"a", "B", "c"}},
+      {.name = "same letters, case decides last", .sorted = {"ABC", "AbC", "abc"}},
+      {.name = "fewer leading zeros first", .sorted = {"0", "00", "1", "01", "001", "2"}},
+      {.name = "versions", .sorted = {"版本9", "版本10", "版本10a", "版本11"}},
+      {.name = "no digits: code page order",
+       .sorted = {"_x", "a.b.txt", "a.txt", "ab", "啊", "中"}},
+      {.name = "full-width digits are the same digits",
+       .sorted = {"第１章", "第2章", "第２章", "第３章", "第10章", "第１１章"}},
+      {.name = "mixed widths in one run", .sorted = {"9", "1０", "１0", "11"}},
+      {.name = "all digits, longer than any machine number",
+       .sorted = {"7", "45", "123", "99999999999999999999", "100000000000000000000"}},
+      {.name = "digits at the very end before .txt",
+       .sorted = {"a.txt", "a1.txt", "a2.txt", "a10.txt", "a10a.txt", "ab.txt"}},
+      {.name = "a run sorts where an ASCII digit does",
+       .sorted = {"x", "x-", "x.", "x2", "x１０", "xa", "x啊"}},
+      {.name = "later runs decide when earlier ones are equal",
+       .sorted = {"1-2", "1-10", "01-1", "2-1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> names;
+    for (std::string_view name : c.sorted) names.push_back(Utf8ToText(name));
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(CompareNaturally(names[i], names[i]), 0) << c.sorted[i];
+      for (size_t j = i + 1; j < names.size(); ++j) {
+        EXPECT_EQ(CompareNaturally(names[i], names[j]), -1) << c.sorted[i] << " < " << c.sorted[j];
+        EXPECT_EQ(CompareNaturally(names[j], names[i]), 1) << c.sorted[j] << " > " << c.sorted[i];
+      }
+    }
+  }
+}
+
+// Second bytes of two-byte characters and the halves of four-byte ones are
+// never taken for ASCII letters or digits.
+TEST(CompareNaturallyTest, WalksTwoAndFourByteCharactersWhole) {
+  struct Case {
+    std::string_view a, b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"\x81\x41", "\x81\x5F", -1},                 // a second byte "A" is not lowered below "_"
+      {"\x81\x30\x81\x39", "\x81\x30\x81\x30", 1},  // four-byte characters, not digits
+      {"\x81\x39",
+       "\x81\x31"
+       "0",
+       1},                         // "9" is a second byte, "0" a digit
+      {"a\x81", "a\x81\x40", -1},  // a lead byte at the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareNaturally(c.a, c.b), c.expected) << testing::PrintToString(c.a);
+    EXPECT_EQ(CompareNaturally(c.b, c.a), -c.expected) << testing::PrintToString(c.a);
   }
 }
 

@@ -235,7 +235,7 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="笔记 一">\
   fail "a .rux next to the program"
 
 # Folder mode: the folder dialog, one entry per text file that has lines, in
-# the order of the names in the program's code page (gbk before 笔记).
+# natural order of the names (gbk before 笔记).
 pick_mode 3  # 文件夹
 browse_to "查找目录" "$work/mixed"
 start_conversion
