@@ -6,14 +6,17 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsimdjson-dev qt6-base-dev qt6-qpa-plugins
   qt6-translations-l10n fonts-wqy-microhei)
-# The Windows program, cross-compiled and tested under wine; installed
-# without the recommended packages, which would add some hundred MiB.
+# The Windows program, cross-compiled and tested under wine, and Debian's own
+# checks of the package (lintian, hardening-check from devscripts,
+# appstreamcli); installed without the recommended packages, which would add
+# some hundred MiB.
 windows_packages=()
 if [[ ${1:-run} == test ]]; then
   packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
     desktop-file-utils dpkg-dev file)
-  windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip)
+  windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip
+    lintian devscripts appstream)
 fi
 
 missing_of() {
