@@ -10,12 +10,12 @@ packages=(cmake g++ make pkg-config libsimdjson-dev qt6-base-dev qt6-qpa-plugins
 # checks of the package (lintian, hardening-check from devscripts,
 # appstreamcli); installed without the recommended packages, which would add
 # some hundred MiB.
-windows_packages=()
+lean_packages=()
 if [[ ${1:-run} == test ]]; then
   packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
     desktop-file-utils dpkg-dev file)
-  windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip
+  lean_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip
     lintian devscripts appstream)
 fi
 
@@ -26,7 +26,7 @@ missing_of() {
   done
 }
 mapfile -t missing < <(missing_of "${packages[@]}")
-mapfile -t missing_windows < <(missing_of "${windows_packages[@]}")
+mapfile -t missing_windows < <(missing_of "${lean_packages[@]}")
 if ((${#missing[@]} + ${#missing_windows[@]})); then
   sudo=
   [[ $(id -u) -eq 0 ]] || sudo=sudo
