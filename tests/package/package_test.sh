@@ -55,8 +55,7 @@ for file in ./usr/bin/tabulon-forge ./usr/bin/tabulon-forge-convert \
 done
 
 # lintian: no error and no warning (informational tags may stay).
-lintian_tags=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EW]: ' || true)
-[[ -z $lintian_tags ]] || fail "lintian: $lintian_tags"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian on $deb"
 
 # Every object of the package's build had Debian's hardening flags. (In the
 # programs, hardening-check cannot see two of them: _FORTIFY_SOURCE leaves no
