@@ -12,7 +12,7 @@ runner=${2:-}
 export LC_ALL=C.UTF-8
 windows=$runner
 sep=/
-[[ -z $windows ]] || sep='\'
+[[ -z $windows ]] || sep=\\
 
 
 work=$(mktemp -d)
@@ -59,7 +59,7 @@ cmp '章节 一.rux' 'out/章节 一.rux' || fail "different bytes in -o DIR"
 run_keeping -o out '缺少的 文件.txt' '读书 笔记.txt'
 expect 1 "out${sep}读书 笔记.rux" "tabulon-forge-convert: 缺少的 文件.txt: 请选择正确的txt文件。"
 run_keeping --bogus '读书 笔记.txt'
-expect 2 "" "tabulon-forge-convert: 未知的选项：--bogus"$'\n'"用“tabulon-forge-convert --help”查看用法。"
+expect 2 "" "tabulon-forge-convert: 未知的选项：--bogus"$'\n''用“tabulon-forge-convert --help”查看用法。'
 run_keeping --help
 [[ $status == 0 && $output == 用法：tabulon-forge-convert* && -z $error ]] || fail "--help"
 run_keeping --version
