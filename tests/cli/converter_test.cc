@@ -64,6 +64,7 @@ class ConverterTest : public ::testing::Test {
     WriteFile(dir_.Path("in/书/乙.txt"), "\xD2\xD2");  // 乙 in GB18030
     WriteFile(dir_.Path("in/空/readme.md"), "x");
     WriteFile(dir_.Path("in/other/笔记.txt"), "another\r\n");
+    WriteFile(dir_.Path("in/other/Notes.txt"), "ONE\r\n");
     for (char n = '1'; n <= '6'; ++n) {
       WriteFile(dir_.Path(std::string("in/many/") + n + ".txt"), std::string(n - '0', n));
     }
@@ -171,6 +172,21 @@ TEST_F(ConverterTest, CommandLines) {
        .error =
            {"tabulon-forge-convert: @/in/书: 与前面的 PATH 写同一个文件，未转换：@/out/书.rux"},
        .written = {{"书.rux", "@/in/书", true}}},
+#ifdef _WIN32
+      // File names that differ only in case name the same file on Windows.
+      {.name = "names that differ in case clash",
+       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt"},
+       .status = 1,
+       .output = {"@/out/notes.rux"},
+       .error = {"tabulon-forge-convert: @/in/other/Notes.txt: "
+                 "与前面的 PATH 写同一个文件，未转换：@/out/Notes.rux"},
+       .written = {{"notes.rux", "@/in/notes.txt"}}},
+#else
+      {.name = "names that differ in case do not clash",
+       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt"},
+       .output = {"@/out/notes.rux", "@/out/Notes.rux"},
+       .written = {{"Notes.rux", "@/in/other/Notes.txt"}, {"notes.rux", "@/in/notes.txt"}}},
+#endif
       {.name = "no argument",
        .arguments = {},
        .status = 2,
