@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real console converter, as a script runs it: paths with Chinese
 # characters and spaces arrive whole, its lines come out in UTF-8 on the
-# right stream with the right exit status, and on Linux SIGINT and SIGTERM
+# right stream with the right exit status, on Windows also in Chinese on a
+# console, and on Linux SIGINT and SIGTERM
 # stop a conversion, leaving the earlier .rux as it was and no temporary
 # file. (converter_test.cc runs the table of command lines in-process.)
 #   convert_program_test.sh PATH/TO/tabulon-forge-convert[.exe] [RUNNER]
@@ -66,6 +67,13 @@ run_keeping --version
 expect 0 "tabulon-forge-convert 1.0.0" ""
 
 if [[ -n $windows ]]; then
+  # To a console (wine makes one for a terminal, which `script` gives it) the
+  # lines go through the console API: the Chinese shows right although the
+  # console's code page is 936.
+  console=$(script -qc "$(printf '%q ' "$runner" "$program" '缺少的 文件.txt')" /dev/null |
+    tr -d '\r' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
+  [[ $console == *"tabulon-forge-convert: 缺少的 文件.txt: 请选择正确的txt文件。"* ]] ||
+    fail "on the console: $console"
   echo "convert program test: passed"
   exit 0
 fi
