@@ -66,39 +66,63 @@ run_keeping --help
 run_keeping --version
 expect 0 "tabulon-forge-convert 1.0.0" ""
 
+# On Windows, wine makes a console for a terminal, which `script` gives it.
+on_console() { script -qc "$(printf '%q ' "$runner" "$program" "$@")" /dev/null; }
+
 if [[ -n $windows ]]; then
-  # To a console (wine makes one for a terminal, which `script` gives it) the
-  # lines go through the console API: the Chinese shows right although the
-  # console's code page is 936.
-  console=$(script -qc "$(printf '%q ' "$runner" "$program" '缺少的 文件.txt')" /dev/null |
-    tr -d '\r' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
+  # To a console the lines go through the console API: the Chinese shows
+  # right although the console's code page is 936.
+  console=$(on_console '缺少的 文件.txt' | tr -d '\r' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
   [[ $console == *"tabulon-forge-convert: 缺少的 文件.txt: 请选择正确的txt文件。"* ]] ||
     fail "on the console: $console"
+fi
+
+# A stop while a large file is converted: wait until its temporary file is
+# there, then stop it; the run fails, the earlier big.rux stays as it was and
+# no temporary file is left.
+yes '这是一行很长的文本，用来让转换持续一段时间。' | head -c 300M >big.txt || true  # yes ends by SIGPIPE
+wait_for_temporary_file() {
+  for _ in $(seq 1 3000); do
+    compgen -G 'out/.tabulon-*.tmp' >/dev/null && return 0
+    sleep 0.01
+  done
+  return 1
+}
+check_stopped() {  # check_stopped HOW
+  [[ $status == 1 ]] || fail "$1: exit status $status"
+  [[ $(tr -d '\r' <stderr) == "tabulon-forge-convert: big.txt: 转换已取消。" ]] ||
+    fail "$1: $(<stderr)"
+  [[ $(<out/big.rux) == earlier ]] || fail "$1: the earlier big.rux changed"
+  ! compgen -G 'out/.tabulon-*.tmp' >/dev/null || fail "$1: a temporary file is left"
+}
+
+if [[ -n $windows ]]; then
+  # Ctrl+C typed on the console, once the conversion has started.
+  printf 'earlier' >out/big.rux
+  rm -f status
+  {
+    wait_for_temporary_file || fail "Ctrl+C: no temporary file seen"
+    printf '\003'
+    until [[ -s status ]]; do sleep 0.01; done
+  } | script -qc "$(printf '%q ' "$runner" "$program" -o out big.txt) 2>stderr; echo \$? >status" \
+    /dev/null >/dev/null
+  status=$(<status)
+  check_stopped Ctrl+C
   echo "convert program test: passed"
   exit 0
 fi
 
-# A stop while a large file is converted: wait until its temporary file is
-# there, then send the signal. Job control keeps SIGINT from being ignored by
-# a program started in the background.
+# Job control keeps SIGINT from being ignored by a program started in the
+# background.
 set -m
-yes '这是一行很长的文本，用来让转换持续一段时间。' | head -c 300M >big.txt || true  # yes ends by SIGPIPE
 for signal in INT TERM; do
   printf 'earlier' >out/big.rux
   "$program" -o out big.txt >stdout 2>stderr &
   pid=$!
-  for _ in $(seq 1 3000); do
-    compgen -G 'out/.tabulon-*.tmp' >/dev/null && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  compgen -G 'out/.tabulon-*.tmp' >/dev/null || fail "SIG$signal: no temporary file seen"
+  wait_for_temporary_file || fail "SIG$signal: no temporary file seen"
   kill -s "$signal" "$pid"
   status=0
   wait "$pid" || status=$?
-  [[ $status == 1 ]] || fail "SIG$signal: exit status $status"
-  [[ $(<stderr) == "tabulon-forge-convert: big.txt: 转换已取消。" ]] || fail "SIG$signal: $(<stderr)"
-  [[ $(<out/big.rux) == earlier ]] || fail "SIG$signal: the earlier big.rux changed"
-  ! compgen -G 'out/.tabulon-*.tmp' >/dev/null || fail "SIG$signal: a temporary file is left"
+  check_stopped "SIG$signal"
 done
 echo "convert program test: passed"
