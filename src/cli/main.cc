@@ -9,21 +9,33 @@
 
 namespace {
 
+// Prints to the console, and remembers when standard output could not take a
+// line: a script would miss it.
 class ConsolePrinter : public cli::Printer {
  public:
   void PrintOutput(std::string_view line) override {
-    textops::WriteConsoleLine(textops::ConsoleStream::kOutput, line);
+    if (!textops::WriteConsoleLine(textops::ConsoleStream::kOutput, line)) output_failed_ = true;
   }
   void PrintError(std::string_view line) override {
     textops::WriteConsoleLine(textops::ConsoleStream::kError, line);
   }
+  bool output_failed() const { return output_failed_; }
+
+ private:
+  bool output_failed_ = false;
 };
 
 int Run(const std::vector<std::string>& arguments) {
   std::stop_source stop;
   const auto watch = textops::WatchInterrupts(stop);
   ConsolePrinter printer;
-  return cli::RunConverter(arguments, printer, stop.get_token());
+  const int status = cli::RunConverter(arguments, printer, stop.get_token());
+  if (status == 0 && printer.output_failed()) {
+    printer.PrintError(std::string(cli::kProgramName) + ": " +
+                       textops::Utf8ToText("无法写入标准输出。"));
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace

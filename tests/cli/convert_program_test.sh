@@ -65,6 +65,13 @@ run_keeping --help
 [[ $status == 0 && $output == 用法：tabulon-forge-convert* && -z $error ]] || fail "--help"
 run_keeping --version
 expect 0 "tabulon-forge-convert 1.0.0" ""
+if [[ -z $windows ]]; then
+  # A line that standard output cannot take fails the run.
+  status=0
+  run --version >/dev/full 2>stderr || status=$?
+  [[ $status == 1 && $(<stderr) == "tabulon-forge-convert: 无法写入标准输出。" ]] ||
+    fail "a full standard output: status $status, $(<stderr)"
+fi
 
 # On Windows, wine makes a console for a terminal, which `script` gives it.
 on_console() { script -qc "$(printf '%q ' "$runner" "$program" "$@")" /dev/null; }
