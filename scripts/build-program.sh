@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds the program as a user gets it: a Release build without
+# Configures and builds the programs as a user gets them: a Release build without
 # the tests, whose warnings are not errors. ./run.sh builds it this way, and so
 # do the checks of the run command and of the Debian package in ./test.sh.
 #   scripts/build-program.sh BUILD_DIR [CMAKE_OPTION...]
@@ -9,4 +9,4 @@ cd "$(dirname "$0")/.."
 build_dir=$1
 shift
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target tabulon-forge
+cmake --build "$build_dir" -j "$(nproc)"

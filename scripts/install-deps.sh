@@ -6,17 +6,19 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsimdjson-dev qt6-base-dev qt6-qpa-plugins
   qt6-translations-l10n fonts-wqy-microhei)
-# The Windows program, cross-compiled and tested under wine; installed
-# without the recommended packages, which would add some hundred MiB.
-windows_packages=()
+# The Windows program, cross-compiled and tested under wine, and Debian's own
+# checks of the package (lintian, hardening-check from devscripts,
+# appstreamcli); installed without the recommended packages, which would add
+# some hundred MiB.
+lean_packages=()
 if [[ ${1:-run} == test ]]; then
   packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
     desktop-file-utils dpkg-dev file)
   # imagemagick: `import` grabs the wine screen (scripts/screenshot-windows.sh,
   # and the picture that a failing Windows end-to-end test leaves).
-  windows_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip
-    imagemagick)
+  lean_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip
+    imagemagick lintian devscripts appstream)
 fi
 
 missing_of() {
@@ -26,7 +28,7 @@ missing_of() {
   done
 }
 mapfile -t missing < <(missing_of "${packages[@]}")
-mapfile -t missing_windows < <(missing_of "${windows_packages[@]}")
+mapfile -t missing_windows < <(missing_of "${lean_packages[@]}")
 if ((${#missing[@]} + ${#missing_windows[@]})); then
   sudo=
   [[ $(id -u) -eq 0 ]] || sudo=sudo

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-compiles the Windows program and its tests with mingw-w64 and runs the
-# tests under wine: on an Xvfb display of their own, in a fresh wine prefix
+# Cross-compiles the Windows programs and their tests with mingw-w64, checks
+# that both programs are linked for ASLR and DEP, and runs the tests under
+# wine: on an Xvfb display of their own, in a fresh wine prefix
 # set up like a Chinese Windows (scripts/wine-prefix.sh) in a temporary
 # folder; then compares the .rux files that it writes with the Linux
 # program's (scripts/compare-windows-output.sh). BUILD_DIR picks the build
@@ -13,6 +14,19 @@ jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTABULON_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+
+# Both programs keep address space layout randomisation (high-entropy) and
+# data execution prevention.
+for program in "$build/src/ui/tabulon-forge.exe" "$build/src/cli/tabulon-forge-convert.exe"; do
+  characteristics=$(x86_64-w64-mingw32-objdump -p "$program" |
+    sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
+  for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+    grep -qw "$flag" <<<"$characteristics" || {
+      echo "$program lacks $flag" >&2
+      exit 1
+    }
+  done
+done
 
 source scripts/wine-session.sh
 trap wine_session_end EXIT

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -134,7 +135,7 @@ class PosixSequentialFile final : public SequentialFile {
 // name does not depend on the target's, so a long target name cannot make it
 // too long. Returns its descriptor and sets `name`, or returns -1.
 int CreateTemporaryFile(const std::string& folder, std::string& name) {
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};  // jobs may run side by side
   for (int attempt = 0; attempt < 100; ++attempt) {
     name =
         folder + "/.tabulon-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";

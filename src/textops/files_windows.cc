@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <memory>
 #include <optional>
@@ -95,7 +96,7 @@ class Handle {
 // being written. Its name does not depend on the target's. Returns the handle
 // (invalid on failure) and sets `name`.
 HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};  // jobs may run side by side
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + L"\\.tabulon-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
            std::to_wstring(counter++) + L".tmp";

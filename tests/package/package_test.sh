@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package, as a packager builds it and a user installs it: builds
-# the program for the prefix /usr (scripts/build-program.sh) and the package
-# (cpack -G DEB) in build/package/, checks its fields and its files, installs
-# it and converts a file with the installed program under Xvfb, started as an
-# ordinary user: the .rux appears in that user's documents folder
-# (tests/ui/end_to_end_test.sh).
+# the programs for the prefix /usr (scripts/build-program.sh) and the package
+# (cpack -G DEB) in build/package/, checks its fields and its files, and has
+# Debian's own checks pass it: lintian without an error or a warning,
+# hardening-check on both programs, appstreamcli on the metainfo and
+# desktop-file-validate on the desktop entry. Then it installs the package,
+# converts a file with the installed console converter, and one with the
+# installed window program under Xvfb, started as an ordinary user: the .rux
+# appears in that user's documents folder (tests/ui/end_to_end_test.sh).
 #
 # With TABULON_CI=1 as root (CI, a machine of its own) the package is
 # installed with dpkg -i, run by `nobody` and then by root, and removed at the
@@ -41,11 +44,61 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-pl
   grep -qxF "$package" <<<"$depends_names" || fail "Depends lacks $package: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for file in ./usr/bin/tabulon-forge ./usr/share/applications/tabulon-forge.desktop \
+for file in ./usr/bin/tabulon-forge ./usr/bin/tabulon-forge-convert \
+  ./usr/share/applications/tabulon-forge.desktop \
   ./usr/share/icons/hicolor/scalable/apps/tabulon-forge.svg \
-  ./usr/share/icons/hicolor/{16x16,24x24,32x32,64x64}/apps/tabulon-forge.png; do
+  ./usr/share/icons/hicolor/{16x16,24x24,32x32,64x64}/apps/tabulon-forge.png \
+  ./usr/share/man/man1/tabulon-forge.1.gz ./usr/share/man/man1/tabulon-forge-convert.1.gz \
+  ./usr/share/doc/tabulon-forge/copyright ./usr/share/doc/tabulon-forge/changelog.gz \
+  ./usr/share/metainfo/org.example.tabulon_forge.metainfo.xml; do
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
+
+# lintian: no error and no warning (informational tags may stay).
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian on $deb"
+
+# Every object of the package's build had Debian's hardening flags. (In the
+# programs, hardening-check cannot see two of them: _FORTIFY_SOURCE leaves no
+# trace in a program whose calls have no buffer of a size known to the
+# compiler, and Debian 12's C start files carry no control-flow protection
+# mark, so no program linked with them gets one.)
+mapfile -t flag_files < <(find "$build" -name flags.make -path '*CMakeFiles*')
+((${#flag_files[@]})) || fail "no compile flags in $build"
+for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Werror=format-security -fcf-protection; do
+  unhardened=$(grep -L -e "CXX_FLAGS = .*$flag" "${flag_files[@]}" || true)
+  [[ -z $unhardened ]] || fail "built without $flag: $unhardened"
+done
+
+# Checks the files of the package unpacked or installed under the root $1.
+check_installed_files() {
+  local root=$1
+  for program in tabulon-forge tabulon-forge-convert; do
+    hardening-check --nofortify --nocfprotection "$root/usr/bin/$program" ||
+      fail "hardening-check $program"
+  done
+  local desktop=$root/usr/share/applications/tabulon-forge.desktop
+  desktop-file-validate "$desktop" || fail "the desktop entry in the package"
+  # "Open with" in a file manager: a file or a folder as the one argument.
+  for line in 'Exec=tabulon-forge %f' 'MimeType=text/plain;inode/directory;'; do
+    grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
+  done
+  grep -q '^Keywords=..*;$' "$desktop" || fail "the desktop entry has no Keywords"
+  appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.tabulon_forge.metainfo.xml" ||
+    fail "the AppStream metainfo in the package"
+}
+
+# Converts a text file with the console converter at $1 into a fresh folder.
+convert_on_console_with() {
+  local work
+  work=$(mktemp -d)
+  printf '第一行\r\n第二行\r\n' >"$work/笔记.txt"
+  mkdir "$work/out"
+  local printed
+  printed=$("$1" -o "$work/out" "$work/笔记.txt") || fail "$1 failed"
+  [[ $printed == "$work/out/笔记.rux" && -s $work/out/笔记.rux ]] ||
+    fail "$1 printed '$printed'"
+  rm -rf "$work"
+}
 
 # Runs the end-to-end test on the program at $1 as an installed copy, as the
 # user $2 (empty: the current one).
@@ -57,8 +110,8 @@ convert_with() {
 if [[ $(id -u) == 0 && ${TABULON_CI:-} == 1 ]]; then
   trap 'dpkg -r tabulon-forge >/dev/null || true' EXIT
   dpkg -i "$deb" >/dev/null || fail "dpkg -i $deb"
-  desktop-file-validate /usr/share/applications/tabulon-forge.desktop ||
-    fail "the installed desktop entry"
+  check_installed_files ""
+  convert_on_console_with /usr/bin/tabulon-forge-convert
   convert_with /usr/bin/tabulon-forge nobody
   # Root may write into /usr/bin, but an installed copy never does.
   convert_with /usr/bin/tabulon-forge ""
@@ -71,8 +124,8 @@ else
   trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
   chmod 755 "$scratch"
   dpkg -x "$deb" "$scratch"
-  desktop-file-validate "$scratch/usr/share/applications/tabulon-forge.desktop" ||
-    fail "the desktop entry in the package"
+  check_installed_files "$scratch"
+  convert_on_console_with "$scratch/usr/bin/tabulon-forge-convert"
   if [[ $(id -u) == 0 ]]; then
     convert_with "$scratch/usr/bin/tabulon-forge" nobody
   else

@@ -1,0 +1,78 @@
+#include "cli/command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "textops/codepage.h"
+
+namespace cli {
+namespace {
+
+constexpr int kMostJobs = 1024;
+
+// A positive number of jobs, or 0 when `text` is not one.
+int ParseJobs(std::string_view text) {
+  int jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (error != std::errc() || end != text.data() + text.size() || jobs < 1) return 0;
+  return jobs > kMostJobs ? kMostJobs : jobs;
+}
+
+// `utf8` followed by `argument`, a text in the program's code page.
+CommandLine UsageError(std::string_view utf8, std::string_view argument = {}) {
+  CommandLine line;
+  line.action = CommandLine::Action::kUsageError;
+  line.error = textops::Utf8ToText(utf8);
+  line.error += argument;
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, int default_jobs) {
+  CommandLine line;
+  line.jobs = default_jobs;
+  bool help = false;
+  bool version = false;
+  bool options_end = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_end || argument.size() < 2 || argument[0] != '-') {
+      line.paths.push_back(argument);
+    } else if (argument == "--") {
+      options_end = true;
+    } else if (argument == "--help") {
+      help = true;
+    } else if (argument == "--version") {
+      version = true;
+    } else if (argument == "-q") {
+      line.quiet = true;
+    } else if (argument.starts_with("-o") || argument.starts_with("-j")) {
+      const std::string option = argument.substr(0, 2);
+      std::string value = argument.substr(2);
+      if (value.empty()) {
+        if (i + 1 == arguments.size()) return UsageError("选项需要一个值：", option);
+        value = arguments[++i];
+      }
+      if (option == "-o") {
+        if (value.empty()) return UsageError("-o 的文件夹不能为空");
+        line.output_folder = value;
+      } else {
+        line.jobs = ParseJobs(value);
+        if (line.jobs == 0) return UsageError("-j 需要一个正整数：", value);
+      }
+    } else {
+      return UsageError("未知的选项：", argument);
+    }
+  }
+  if (help) {
+    line.action = CommandLine::Action::kHelp;
+  } else if (version) {
+    line.action = CommandLine::Action::kVersion;
+  } else if (line.paths.empty()) {
+    return UsageError("缺少要转换的 PATH");
+  }
+  return line;
+}
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+// The command line of the console converter:
+//   tabulon-forge-convert [-o DIR] [-j N] [-q] PATH...
+// Options may stand anywhere before "--"; every argument after "--" is a
+// PATH. "-oDIR" and "-jN" work as well as "-o DIR" and "-j N".
+#ifndef CLI_COMMAND_LINE_H_
+#define CLI_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct CommandLine {
+  enum class Action { kConvert, kHelp, kVersion, kUsageError };
+  Action action = Action::kConvert;
+  // Where the .rux files go; "." (the current folder) unless -o gives one.
+  std::string output_folder = ".";
+  // How many inputs are converted at once, at least 1.
+  int jobs = 1;
+  bool quiet = false;
+  std::vector<std::string> paths;
+  // For kUsageError: what is wrong, a text in the program's code page.
+  std::string error;
+};
+
+// Reads `arguments` (the program's arguments without its name, as texts in
+// the program's code page). `default_jobs` (at least 1) is the number of jobs
+// when -j is not given. --help and --version win over everything else that
+// is valid; a usage error wins over them.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, int default_jobs);
+
+}  // namespace cli
+
+#endif  // CLI_COMMAND_LINE_H_

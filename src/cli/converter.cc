@@ -1,0 +1,241 @@
+#include "cli/converter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "cli/command_line.h"
+#include "conversion/conversion_job.h"
+#include "conversion/folder_job.h"
+#include "conversion/job_settings.h"
+#include "textops/codepage.h"
+#include "textops/files.h"
+#include "textops/paths.h"
+
+#ifndef TABULON_VERSION
+#error "TABULON_VERSION must name the program's version"
+#endif
+
+namespace cli {
+namespace {
+
+// A message of the program, written in UTF-8 here and held in the program's
+// code page.
+std::string Say(std::string_view utf8) { return textops::Utf8ToText(utf8); }
+
+constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
+
+constexpr std::string_view kUsage =
+    "用法：tabulon-forge-convert [-o DIR] [-j N] [-q] PATH...\n"
+    "把每个 PATH 转换为 .rux 模板文件，与窗口程序写出的字节完全相同：\n"
+    "PATH 为 .txt 文件时按“单文件”转换，为文件夹时按“文件夹”转换。\n"
+    "\n"
+    "选项：\n"
+    "  -o DIR     把 .rux 文件写入文件夹 DIR（默认：当前文件夹）\n"
+    "  -j N       最多同时转换 N 个 PATH（默认：处理器的个数）\n"
+    "  -q         不输出转换成功的行\n"
+    "  --help     显示此帮助并退出\n"
+    "  --version  显示版本并退出\n"
+    "\n"
+    "每个转换成功的 PATH 在标准输出上占一行：它的 .rux 文件的路径；\n"
+    "每个失败的 PATH 在标准错误上占一行：PATH 和失败的原因。\n"
+    "两个 PATH 的 .rux 文件同名时，后一个不转换，已写的文件不会被覆盖。\n"
+    "按 Ctrl+C 停止转换：已有的 .rux 文件保持原样，不留临时文件。\n"
+    "\n"
+    "退出状态：0 全部转换成功，1 有 PATH 转换失败，2 命令行有误。";
+
+enum class InputKind { kFile, kFolder, kRefused };
+
+// A PATH of the command line, and what the run does with it.
+struct Input {
+  std::string path;
+  InputKind kind = InputKind::kRefused;
+  std::string output;   // the .rux file's path, unless refused
+  std::string refusal;  // why it is refused, a text in the program's code page
+};
+
+struct Outcome {
+  bool converted = false;
+  std::string line;
+};
+
+bool IsFolder(const std::string& path) {
+  // IsSameFolder holds only for an existing folder; the empty path names "/".
+  return !path.empty() && textops::IsSameFolder(path, path);
+}
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+// `folder` without trailing separators, as JobSettings wants it; a root folder
+// ("/", "C:\") keeps its separator, which JoinPath then does not double.
+std::string WithoutTrailingSeparators(std::string folder) {
+  while (folder.size() > 1 && IsSeparator(folder.back()) && folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+// What identifies an output file: its name, and on Windows, whose file names
+// ignore case, its name with ASCII letters in lower case. (In UTF-8, unlike
+// GB18030, no byte of a multi-byte character is an ASCII letter.)
+std::string OutputKey(std::string_view output) {
+  std::string key = textops::TextToUtf8(output);
+#ifdef _WIN32
+  std::transform(key.begin(), key.end(), key.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+#endif
+  return key;
+}
+
+// Decides, in the order of the PATHs, what each one is and where it goes,
+// refusing what the window's Browse would refuse and a second claim on an
+// output name.
+std::vector<Input> PlanInputs(const std::vector<std::string>& paths,
+                              const std::string& output_folder) {
+  std::vector<Input> inputs;
+  inputs.reserve(paths.size());
+  std::set<std::string> claimed;
+  for (const std::string& path : paths) {
+    Input input;
+    input.path = path;
+    std::string name;
+    if (IsFolder(path)) {
+      if (conversion::TextFilesIn(path).empty()) {
+        input.refusal = Say("该文件夹中没有txt文件。");
+      } else {
+        input.kind = InputKind::kFolder;
+        name = textops::LastPathPart(path);
+      }
+    } else if (textops::FileExists(path) && textops::HasTextFileExtension(path)) {
+      input.kind = InputKind::kFile;
+      name = textops::FileNameWithoutExtension(path);
+    } else {
+      input.refusal = Say(kChooseTxtFile);
+    }
+    if (input.kind != InputKind::kRefused) {
+      input.output = textops::JoinPath(output_folder, name + ".rux");
+      if (!claimed.insert(OutputKey(input.output)).second) {
+        input.kind = InputKind::kRefused;
+        input.refusal = Say("与前面的 PATH 写同一个文件，未转换：") + input.output;
+      }
+    }
+    inputs.push_back(std::move(input));
+  }
+  return inputs;
+}
+
+std::string Complaint(std::string_view path, std::string_view message) {
+  std::string line(kProgramName);
+  line += ": ";
+  line += path;
+  line += ": ";
+  line += message;
+  return line;
+}
+
+Outcome Convert(const Input& input, const conversion::JobSettings& settings) {
+  if (input.kind == InputKind::kRefused) return {false, Complaint(input.path, input.refusal)};
+  std::string message;
+  const bool converted = input.kind == InputKind::kFolder
+                             ? conversion::ConvertTextFolder(input.path, message, settings)
+                             : conversion::ConvertTextFile(input.path, message, settings);
+  if (converted) return {true, input.output};
+  // An empty message: the PATH went away since it was planned.
+  return {false, Complaint(input.path, message.empty() ? Say(kChooseTxtFile) : message)};
+}
+
+// Converts `inputs` on up to `jobs` threads, and prints each outcome in the
+// order of the inputs as soon as it and those before it are known. Returns
+// true when every input was converted.
+bool ConvertAll(const std::vector<Input>& inputs, int jobs, bool quiet,
+                const conversion::JobSettings& settings, Printer& printer) {
+  std::vector<Outcome> outcomes(inputs.size());
+  std::vector<bool> finished(inputs.size(), false);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::atomic<size_t> next{0};
+  const auto convert_until_none_is_left = [&] {
+    for (size_t i = next++; i < inputs.size(); i = next++) {
+      Outcome outcome = Convert(inputs[i], settings);
+      std::lock_guard lock(mutex);
+      outcomes[i] = std::move(outcome);
+      finished[i] = true;
+      changed.notify_all();
+    }
+  };
+  const size_t thread_count = std::min(inputs.size(), static_cast<size_t>(jobs));
+  std::vector<std::jthread> threads;
+  threads.reserve(thread_count);
+  for (size_t i = 0; i < thread_count; ++i) threads.emplace_back(convert_until_none_is_left);
+
+  bool all_converted = true;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    Outcome outcome;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return finished[i]; });
+      outcome = std::move(outcomes[i]);
+    }
+    if (!outcome.converted) {
+      all_converted = false;
+      printer.PrintError(outcome.line);
+    } else if (!quiet) {
+      printer.PrintOutput(outcome.line);
+    }
+  }
+  return all_converted;
+}
+
+// Prints each line of `text` as a line of its own, so that every line gets the
+// platform's line end.
+void PrintLines(std::string_view text, Printer& printer) {
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    printer.PrintOutput(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+int DefaultJobs() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors == 0 ? 1 : static_cast<int>(processors);
+}
+
+}  // namespace
+
+int RunConverter(const std::vector<std::string>& arguments, Printer& printer,
+                 std::stop_token stop) {
+  const CommandLine command_line = ParseCommandLine(arguments, DefaultJobs());
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      PrintLines(Say(kUsage), printer);
+      return 0;
+    case CommandLine::Action::kVersion:
+      printer.PrintOutput(std::string(kProgramName) + " " + TABULON_VERSION);
+      return 0;
+    case CommandLine::Action::kUsageError:
+      printer.PrintError(std::string(kProgramName) + ": " + command_line.error);
+      printer.PrintError(Say("用“tabulon-forge-convert --help”查看用法。"));
+      return 2;
+    case CommandLine::Action::kConvert:
+      break;
+  }
+  conversion::JobSettings settings;
+  settings.output_folder = WithoutTrailingSeparators(command_line.output_folder);
+  settings.stop = std::move(stop);
+  const std::vector<Input> inputs = PlanInputs(command_line.paths, settings.output_folder);
+  return ConvertAll(inputs, command_line.jobs, command_line.quiet, settings, printer) ? 0 : 1;
+}
+
+}  // namespace cli

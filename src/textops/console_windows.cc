@@ -1,0 +1,85 @@
+#include <windows.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "textops/codepage.h"
+#include "textops/console.h"
+
+namespace textops {
+namespace {
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool WriteToConsole(HANDLE console, std::string_view text) {
+  std::u16string line = TextToUtf16(text);
+  line += u"\r\n";
+  std::u16string_view rest = line;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    rest.remove_prefix(written);
+  }
+  return true;
+}
+
+// The system calls the control handler on a thread of its own, where
+// requesting a stop is safe.
+std::mutex interrupt_mutex;
+std::optional<std::stop_source> interrupt_stop;
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+  std::lock_guard lock(interrupt_mutex);
+  if (!interrupt_stop) return FALSE;
+  interrupt_stop->request_stop();
+  return TRUE;
+}
+
+class WindowsInterruptWatch : public InterruptWatch {
+ public:
+  explicit WindowsInterruptWatch(std::stop_source stop) {
+    {
+      std::lock_guard lock(interrupt_mutex);
+      interrupt_stop = std::move(stop);
+    }
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  }
+
+  ~WindowsInterruptWatch() override {
+    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    std::lock_guard lock(interrupt_mutex);
+    interrupt_stop.reset();
+  }
+};
+
+}  // namespace
+
+bool WriteConsoleLine(ConsoleStream stream, std::string_view text) {
+  const HANDLE handle =
+      GetStdHandle(stream == ConsoleStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) return WriteToConsole(handle, text);
+  std::string line = TextToUtf8(text);
+  line += "\r\n";
+  return WriteAll(handle, line);
+}
+
+std::unique_ptr<InterruptWatch> WatchInterrupts(std::stop_source stop) {
+  return std::make_unique<WindowsInterruptWatch>(std::move(stop));
+}
+
+}  // namespace textops

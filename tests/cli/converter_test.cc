@@ -1,0 +1,247 @@
+// The console converter run in-process: a table of command lines with their
+// exit status, printed lines and the files written, whose bytes must be those
+// that the window program's jobs write for the same input.
+#include "cli/converter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_job.h"
+#include "conversion/folder_job.h"
+#include "support/temp_dir.h"
+#include "textops/codepage.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::NamesIn;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::Utf8Path;
+using testing_support::WriteFile;
+
+class RecordingPrinter : public Printer {
+ public:
+  void PrintOutput(std::string_view line) override { output.emplace_back(line); }
+  void PrintError(std::string_view line) override { error.emplace_back(line); }
+  std::vector<std::string> output = {};
+  std::vector<std::string> error = {};
+};
+
+// A .rux file that a run must write into out/, and the input it comes from.
+struct Written {
+  std::string name;
+  std::string source;
+  bool folder = false;
+};
+
+// Texts in the cases are UTF-8, "@" standing for the test's folder and "/"
+// for the platform's separator.
+struct Case {
+  std::string name;
+  std::vector<std::string> arguments = {};
+  int status = 0;
+  std::vector<std::string> output = {};
+  std::vector<std::string> error = {};
+  std::vector<Written> written = {};
+};
+
+class ConverterTest : public ::testing::Test {
+ protected:
+  ConverterTest() {
+    for (const char* folder : {"in/书", "in/空", "in/other", "in/many", "out", "reference"}) {
+      fs::create_directories(dir_.Path(folder));
+    }
+    WriteFile(dir_.Path("in/笔记.txt"), "第一行\r\n<b>&amp;\r\n");
+    WriteFile(dir_.Path("in/notes.txt"), "one\ntwo\n");
+    WriteFile(dir_.Path("in/notes.md"), "one\n");
+    WriteFile(dir_.Path("in/书/甲.txt"), "甲\r\n");
+    WriteFile(dir_.Path("in/书/乙.txt"), "\xD2\xD2");  // 乙 in GB18030
+    WriteFile(dir_.Path("in/空/readme.md"), "x");
+    WriteFile(dir_.Path("in/other/笔记.txt"), "another\r\n");
+    WriteFile(dir_.Path("in/other/Notes.txt"), "ONE\r\n");
+    for (char n = '1'; n <= '6'; ++n) {
+      WriteFile(dir_.Path(std::string("in/many/") + n + ".txt"), std::string(n - '0', n));
+    }
+  }
+
+  // `utf8` with "@" and "/" resolved, as a text in the program's code page.
+  std::string Resolve(std::string_view utf8) const {
+    std::string resolved;
+    for (const char c : utf8) {
+      if (c == '@') {
+        resolved += dir_.Utf8();
+      } else {
+        resolved += c == '/' ? static_cast<char>(fs::path::preferred_separator) : c;
+      }
+    }
+    return textops::Utf8ToText(resolved);
+  }
+
+  std::vector<std::string> ResolveAll(const std::vector<std::string>& texts) const {
+    std::vector<std::string> resolved;
+    for (const std::string& text : texts) resolved.push_back(Resolve(text));
+    return resolved;
+  }
+
+  // The bytes that the window program's job writes for `written`.
+  std::string WindowProgramBytes(const Written& written) const {
+    conversion::JobSettings settings;
+    settings.output_folder = Resolve("@/reference");
+    std::string message;
+    const bool converted =
+        written.folder ? conversion::ConvertTextFolder(Resolve(written.source), message, settings)
+                       : conversion::ConvertTextFile(Resolve(written.source), message, settings);
+    EXPECT_TRUE(converted) << written.source;
+    return ReadFile(dir_.Path("reference/" + written.name));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ConverterTest, CommandLines) {
+  const std::string kChooseTxtFile = "请选择正确的txt文件。";
+  const std::string kHint = "用“tabulon-forge-convert --help”查看用法。";
+  const std::vector<Case> cases = {
+      {.name = "a file",
+       .arguments = {"-o", "@/out", "@/in/笔记.txt"},
+       .output = {"@/out/笔记.rux"},
+       .written = {{"笔记.rux", "@/in/笔记.txt"}}},
+      {.name = "a folder",
+       .arguments = {"-o", "@/out", "@/in/书"},
+       .output = {"@/out/书.rux"},
+       .written = {{"书.rux", "@/in/书", true}}},
+      {.name = "files and a folder, one at a time",
+       .arguments = {"-o", "@/out", "-j", "1", "@/in/notes.txt", "@/in/书", "@/in/笔记.txt"},
+       .output = {"@/out/notes.rux", "@/out/书.rux", "@/out/笔记.rux"},
+       .written = {{"notes.rux", "@/in/notes.txt"},
+                   {"书.rux", "@/in/书", true},
+                   {"笔记.rux", "@/in/笔记.txt"}}},
+      {.name = "lines in the order of the paths with three jobs",
+       .arguments = {"-j3", "-o", "@/out", "@/in/many/6.txt", "@/in/many/1.txt", "@/in/many/5.txt",
+                     "@/in/many/2.txt", "@/in/many/4.txt", "@/in/many/3.txt"},
+       .output = {"@/out/6.rux", "@/out/1.rux", "@/out/5.rux", "@/out/2.rux", "@/out/4.rux",
+                  "@/out/3.rux"},
+       .written = {{"1.rux", "@/in/many/1.txt"},
+                   {"2.rux", "@/in/many/2.txt"},
+                   {"3.rux", "@/in/many/3.txt"},
+                   {"4.rux", "@/in/many/4.txt"},
+                   {"5.rux", "@/in/many/5.txt"},
+                   {"6.rux", "@/in/many/6.txt"}}},
+      {.name = "-q keeps the success lines back",
+       .arguments = {"-q", "-o", "@/out", "@/in/notes.txt", "@/in/书"},
+       .written = {{"notes.rux", "@/in/notes.txt"}, {"书.rux", "@/in/书", true}}},
+      {.name = "DIR with a trailing separator",
+       .arguments = {"-o", "@/out/", "@/in/notes.txt"},
+       .output = {"@/out/notes.rux"},
+       .written = {{"notes.rux", "@/in/notes.txt"}}},
+      {.name = "a missing path fails, the others are converted",
+       .arguments = {"-o", "@/out", "@/in/none.txt", "@/in/notes.txt"},
+       .status = 1,
+       .output = {"@/out/notes.rux"},
+       .error = {"tabulon-forge-convert: @/in/none.txt: " + kChooseTxtFile},
+       .written = {{"notes.rux", "@/in/notes.txt"}}},
+      {.name = "a wrong extension",
+       .arguments = {"-o", "@/out", "@/in/notes.md"},
+       .status = 1,
+       .error = {"tabulon-forge-convert: @/in/notes.md: " + kChooseTxtFile}},
+      {.name = "a folder without text files",
+       .arguments = {"-o", "@/out", "@/in/空"},
+       .status = 1,
+       .error = {"tabulon-forge-convert: @/in/空: 该文件夹中没有txt文件。"}},
+      {.name = "an unwritable DIR",
+       .arguments = {"-o", "@/in/notes.txt/out", "@/in/笔记.txt"},
+       .status = 1,
+       .error = {"tabulon-forge-convert: @/in/笔记.txt: 笔记.rux文件写入失败。"}},
+      {.name = "a name clash: the later path fails",
+       .arguments = {"-o", "@/out", "@/in/笔记.txt", "@/in/other/笔记.txt"},
+       .status = 1,
+       .output = {"@/out/笔记.rux"},
+       .error = {"tabulon-forge-convert: @/in/other/笔记.txt: "
+                 "与前面的 PATH 写同一个文件，未转换：@/out/笔记.rux"},
+       .written = {{"笔记.rux", "@/in/笔记.txt"}}},
+      {.name = "the same path twice",
+       .arguments = {"-o", "@/out", "@/in/书", "@/in/书"},
+       .status = 1,
+       .output = {"@/out/书.rux"},
+       .error =
+           {"tabulon-forge-convert: @/in/书: 与前面的 PATH 写同一个文件，未转换：@/out/书.rux"},
+       .written = {{"书.rux", "@/in/书", true}}},
+#ifdef _WIN32
+      // File names that differ only in case name the same file on Windows.
+      {.name = "names that differ in case clash",
+       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt"},
+       .status = 1,
+       .output = {"@/out/notes.rux"},
+       .error = {"tabulon-forge-convert: @/in/other/Notes.txt: "
+                 "与前面的 PATH 写同一个文件，未转换：@/out/Notes.rux"},
+       .written = {{"notes.rux", "@/in/notes.txt"}}},
+#else
+      {.name = "names that differ in case do not clash",
+       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt"},
+       .output = {"@/out/notes.rux", "@/out/Notes.rux"},
+       .written = {{"Notes.rux", "@/in/other/Notes.txt"}, {"notes.rux", "@/in/notes.txt"}}},
+#endif
+      {.name = "no argument",
+       .arguments = {},
+       .status = 2,
+       .error = {"tabulon-forge-convert: 缺少要转换的 PATH", kHint}},
+      {.name = "an unknown option converts nothing",
+       .arguments = {"-o", "@/out", "--fast", "@/in/notes.txt"},
+       .status = 2,
+       .error = {"tabulon-forge-convert: 未知的选项：--fast", kHint}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.Path("out"));
+    fs::create_directory(dir_.Path("out"));
+    RecordingPrinter printer;
+    EXPECT_EQ(RunConverter(ResolveAll(c.arguments), printer), c.status);
+    EXPECT_EQ(printer.output, ResolveAll(c.output));
+    EXPECT_EQ(printer.error, ResolveAll(c.error));
+    std::vector<std::string> names;
+    for (const Written& written : c.written) {
+      names.push_back(written.name);
+      EXPECT_EQ(ReadFile(dir_.Path("out/" + written.name)), WindowProgramBytes(written))
+          << written.name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(NamesIn(dir_.Path("out")), names);  // nothing else, no temporary file
+  }
+}
+
+TEST_F(ConverterTest, AStoppedRunWritesNothingAndKeepsEarlierFiles) {
+  WriteFile(dir_.Path("out/notes.rux"), "earlier");
+  std::stop_source stop;
+  stop.request_stop();
+  RecordingPrinter printer;
+  EXPECT_EQ(RunConverter(ResolveAll({"-o", "@/out", "@/in/notes.txt", "@/in/书"}), printer,
+                         stop.get_token()),
+            1);
+  EXPECT_TRUE(printer.output.empty());
+  EXPECT_EQ(printer.error, ResolveAll({"tabulon-forge-convert: @/in/notes.txt: 转换已取消。",
+                                       "tabulon-forge-convert: @/in/书: 转换已取消。"}));
+  EXPECT_EQ(NamesIn(dir_.Path("out")), std::vector<std::string>{"notes.rux"});
+  EXPECT_EQ(ReadFile(dir_.Path("out/notes.rux")), "earlier");
+}
+
+TEST_F(ConverterTest, HelpAndVersionGoToStandardOutput) {
+  RecordingPrinter help;
+  EXPECT_EQ(RunConverter({"--help"}, help), 0);
+  ASSERT_FALSE(help.output.empty());
+  EXPECT_EQ(help.output[0],
+            textops::Utf8ToText("用法：tabulon-forge-convert [-o DIR] [-j N] [-q] PATH..."));
+  EXPECT_TRUE(help.error.empty());
+
+  RecordingPrinter version;
+  EXPECT_EQ(RunConverter({"--version"}, version), 0);
+  EXPECT_EQ(version.output, std::vector<std::string>{"tabulon-forge-convert " TABULON_VERSION});
+}
+
+}  // namespace
+}  // namespace cli
