@@ -15,6 +15,7 @@
 #include "textops/codepage.h"
 #include "textops/files.h"
 #include "textops/paths.h"
+#include "textops/processors.h"
 
 #ifndef TABULON_VERSION
 #error "TABULON_VERSION must name the program's version"
@@ -235,6 +236,10 @@ int RunConverter(const std::vector<std::string>& arguments, Printer& printer,
   settings.output_folder = WithoutTrailingSeparators(command_line.output_folder);
   settings.stop = std::move(stop);
   const std::vector<Input> inputs = PlanInputs(command_line.paths, settings.output_folder);
+  // The jobs that run at once share the processors for their decoding.
+  const size_t side_by_side =
+      std::clamp<size_t>(inputs.size(), 1, static_cast<size_t>(command_line.jobs));
+  settings.workers = std::max(1u, textops::ProcessorCount() / static_cast<unsigned>(side_by_side));
   return ConvertAll(inputs, command_line.jobs, command_line.quiet, settings, printer) ? 0 : 1;
 }
 
