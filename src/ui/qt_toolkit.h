@@ -60,11 +60,16 @@ class QtToolkit final : public Toolkit {
   std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
+  void RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                              const conversion::JobProgress& progress,
+                              const std::function<void(int percent)>& show_progress) override;
 
   // The main window; null before CreateMainWindow. For tests and start-up.
   QWidget* window() const;
   // True once the user has closed the window.
   bool closed() const { return closed_; }
+  // True while the window is busy (a job runs): it refuses a drop.
+  bool busy() const { return busy_ > 0; }
 
  private:
   class MainWindow;
@@ -89,6 +94,8 @@ class QtToolkit final : public Toolkit {
   std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
+  int busy_ = 0;               // the busy waits running, nested
+  std::stop_source job_stop_;  // the running job's, asked to stop at the close
 };
 
 }  // namespace ui

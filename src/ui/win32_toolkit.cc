@@ -5,7 +5,10 @@
 #include <shobjidl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "textops/codepage.h"
@@ -128,6 +131,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
 
 Win32Toolkit::~Win32Toolkit() {
   if (window_ != nullptr && !closed_) DestroyWindow(window_);
+  if (taskbar_ != nullptr) taskbar_->Release();
   if (font_ != nullptr) DeleteObject(font_);
   DeleteObject(white_brush_);
   if (com_ready_) CoUninitialize();
@@ -299,6 +303,7 @@ LRESULT Win32Toolkit::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       // Closing destroys the timer with the window.
       KillTimer(window_, kTimerId);
       closed_ = true;
+      job_stop_.request_stop();
       PostQuitMessage(exit_status_);
       return 0;
     default:
@@ -512,6 +517,69 @@ void Win32Toolkit::WaitProcessingEvents(int milliseconds) {
     }
   }
   if (quit) PostQuitMessage(static_cast<int>(quit_status));
+}
+
+void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                                          const conversion::JobProgress& progress,
+                                          const std::function<void(int percent)>& show_progress) {
+  using Clock = std::chrono::steady_clock;
+  ++busy_;
+  HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::jthread worker([&](std::stop_token stop) {
+    job(std::move(stop));
+    SetEvent(ended);
+  });
+  const std::stop_source outer_stop = std::exchange(job_stop_, worker.get_stop_source());
+  if (closed_) worker.request_stop();
+  Clock::time_point report = Clock::now() + std::chrono::milliseconds(kFirstProgressMilliseconds);
+  bool taskbar_shown = false;
+  bool quit = false;
+  WPARAM quit_status = 0;
+  // An end of the event loop asked for meanwhile is passed on afterwards.
+  while (WaitForSingleObject(ended, 0) != WAIT_OBJECT_0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(report - Clock::now()).count();
+    MsgWaitForMultipleObjectsEx(1, &ended, static_cast<DWORD>(std::max<long long>(left, 0)),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quit_status = message.wParam;
+      } else {
+        Dispatch(message);
+      }
+    }
+    if (Clock::now() < report) continue;
+    report = Clock::now() + std::chrono::milliseconds(kProgressPeriodMilliseconds);
+    const int percent = PercentDone(progress);
+    if (closed_ || percent < 0) continue;
+    show_progress(percent);
+    ShowTaskbarProgress(percent);
+    taskbar_shown = true;
+  }
+  worker.join();
+  job_stop_ = outer_stop;
+  CloseHandle(ended);
+  if (taskbar_shown && !closed_) ShowTaskbarProgress(-1);
+  if (quit) PostQuitMessage(static_cast<int>(quit_status));
+  --busy_;
+}
+
+void Win32Toolkit::ShowTaskbarProgress(int percent) {
+  if (taskbar_ == nullptr) {
+    taskbar_result_ = com_ready_ ? CoCreateInstance(CLSID_TaskbarList, nullptr,
+                                                    CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&taskbar_))
+                                 : CO_E_NOTINITIALIZED;
+    if (SUCCEEDED(taskbar_result_)) taskbar_result_ = taskbar_->HrInit();
+    if (FAILED(taskbar_result_)) {
+      if (taskbar_ != nullptr) taskbar_->Release();
+      taskbar_ = nullptr;
+      return;
+    }
+  }
+  taskbar_result_ = percent < 0
+                        ? taskbar_->SetProgressState(window_, TBPF_NOPROGRESS)
+                        : taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
 }
 
 }  // namespace ui

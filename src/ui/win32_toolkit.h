@@ -7,8 +7,11 @@
 #define UI_WIN32_TOOLKIT_H_
 
 #include <windows.h>
+//
+#include <shobjidl.h>
 
 #include <array>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -47,6 +50,9 @@ class Win32Toolkit final : public Toolkit {
   std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
+  void RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                              const conversion::JobProgress& progress,
+                              const std::function<void(int percent)>& show_progress) override;
 
   // For tests and start-up: the main window (null before CreateMainWindow),
   // the window of a control, the DPI the window is laid out for, and whether
@@ -55,6 +61,11 @@ class Win32Toolkit final : public Toolkit {
   HWND control(Control control) const { return controls_[static_cast<int>(control)]; }
   int dpi() const { return dpi_; }
   bool closed() const { return closed_; }
+  // True while the window is busy (a job runs): it refuses a drop.
+  bool busy() const { return busy_ > 0; }
+  // The result of the last call that showed or cleared the progress on the
+  // taskbar button; S_OK before the first.
+  HRESULT taskbar_result() const { return taskbar_result_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -73,6 +84,8 @@ class Win32Toolkit final : public Toolkit {
   // Redraws the window's background under `control` and then the control, so
   // that a transparent label's old text goes.
   void RedrawUnder(HWND control);
+  // Shows `percent` on the taskbar button, or clears it for -1.
+  void ShowTaskbarProgress(int percent);
 
   HINSTANCE instance_;
   bool com_ready_ = false;
@@ -94,6 +107,10 @@ class Win32Toolkit final : public Toolkit {
   std::string folder_path_;       // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
+  int busy_ = 0;                      // the busy waits running, nested
+  std::stop_source job_stop_;         // the running job's, asked to stop at the close
+  ITaskbarList3* taskbar_ = nullptr;  // made at the first progress shown
+  HRESULT taskbar_result_ = S_OK;
 };
 
 }  // namespace ui

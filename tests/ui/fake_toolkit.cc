@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "textops/codepage.h"
@@ -21,6 +22,10 @@ void FakeToolkit::DuringNextWait(std::vector<UserEvent> events) {
   wait_events_.push_back(std::move(events));
 }
 
+void FakeToolkit::DuringNextJob(std::vector<UserEvent> events) {
+  job_events_.push_back(std::move(events));
+}
+
 void FakeToolkit::ScriptEventLoop(std::vector<UserEvent> events) {
   loop_events_ = std::move(events);
 }
@@ -34,6 +39,10 @@ void FakeToolkit::Run(const std::function<void()>& handler) {
 
 void FakeToolkit::Deliver(const UserEvent& event) {
   ASSERT_NE(definition_, nullptr) << "an event before the window exists";
+  if (event.kind == UserEvent::Kind::kMeanwhile) {
+    event.meanwhile();  // also with the window closed
+    return;
+  }
   if (event.kind == UserEvent::Kind::kTick) {
     if (!closed_) Run(events_.timer_ticked);  // closing stops the timer
     return;
@@ -60,7 +69,9 @@ void FakeToolkit::Deliver(const UserEvent& event) {
       closed_ = true;
       Log("closed");
       return;
+    case UserEvent::Kind::kMeanwhile:
     case UserEvent::Kind::kTick:
+    case UserEvent::Kind::kProgressDue:  // only a job's wait shows progress
       return;
   }
 }
@@ -194,6 +205,31 @@ void FakeToolkit::WaitProcessingEvents(int milliseconds) {
     for (const UserEvent& event : events) Deliver(event);
   }
   Log("wait " + std::to_string(milliseconds) + " end");
+}
+
+void FakeToolkit::RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                                         const conversion::JobProgress& progress,
+                                         const std::function<void(int percent)>& show_progress) {
+  Log("job begin");
+  busy_ = true;
+  std::jthread worker(job);
+  if (closed_) worker.request_stop();
+  std::vector<UserEvent> events;
+  if (!job_events_.empty()) {
+    events = std::move(job_events_.front());
+    job_events_.pop_front();
+  }
+  for (const UserEvent& event : events) {
+    if (event.kind == UserEvent::Kind::kProgressDue) {
+      if (!closed_ && PercentDone(progress) >= 0) show_progress(PercentDone(progress));
+    } else {
+      Deliver(event);
+    }
+    if (closed_) worker.request_stop();
+  }
+  worker.join();
+  busy_ = false;
+  Log("job end");
 }
 
 }  // namespace ui

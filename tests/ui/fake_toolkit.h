@@ -7,9 +7,11 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/toolkit.h"
@@ -18,9 +20,19 @@ namespace ui {
 
 // One thing the user does.
 struct UserEvent {
-  enum class Kind { kPick, kClickBrowse, kClickStart, kReleaseHelp, kTick, kClose };
+  enum class Kind {
+    kPick,
+    kClickBrowse,
+    kClickStart,
+    kReleaseHelp,
+    kTick,
+    kClose,
+    kProgressDue,  // during a job: the time to show its progress has come
+    kMeanwhile,    // something outside the window happens (a job reads on, say)
+  };
   Kind kind;
-  int index = -1;  // kPick: the item picked
+  int index = -1;                             // kPick: the item picked
+  std::function<void()> meanwhile = nullptr;  // kMeanwhile: what happens
 
   static UserEvent Pick(int index) { return {Kind::kPick, index}; }
   static UserEvent ClickBrowse() { return {Kind::kClickBrowse}; }
@@ -28,6 +40,10 @@ struct UserEvent {
   static UserEvent ReleaseHelp() { return {Kind::kReleaseHelp}; }
   static UserEvent Tick() { return {Kind::kTick}; }
   static UserEvent Close() { return {Kind::kClose}; }
+  static UserEvent ProgressDue() { return {Kind::kProgressDue}; }
+  static UserEvent Meanwhile(std::function<void()> what) {
+    return {Kind::kMeanwhile, -1, std::move(what)};
+  }
 };
 
 struct MessageBoxShown {
@@ -50,6 +66,10 @@ class FakeToolkit final : public Toolkit {
   // The user events that arrive during the next call of
   // WaitProcessingEvents that has no events yet; each call takes one list.
   void DuringNextWait(std::vector<UserEvent> events);
+  // The events that arrive while the next job runs, in order, that has no
+  // events yet; each job takes one list. A job with none runs to its end
+  // undisturbed. A close asks the job to stop at once.
+  void DuringNextJob(std::vector<UserEvent> events);
   // The user events that the event loop dispatches, in order, before the
   // user closes the window.
   void ScriptEventLoop(std::vector<UserEvent> events);
@@ -70,7 +90,7 @@ class FakeToolkit final : public Toolkit {
   // "focus 组合框1", "dialog kind open-existing", "dialog folder /x",
   // "dialog ok /x/a.txt", "dialog cancel", "folder dialog ok /x",
   // "folder dialog cancel", "box 错误: ...", "wait 333 begin",
-  // "wait 333 end", "shown", "closed", "end 1".
+  // "wait 333 end", "job begin", "job end", "shown", "closed", "end 1".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int dialog_runs() const { return dialog_runs_; }
@@ -82,6 +102,8 @@ class FakeToolkit final : public Toolkit {
   bool closed() const { return closed_; }
   // Whether a handler is running now (events nest inside waits).
   int depth() const { return depth_; }
+  // Whether a job is running now (RunJobProcessingEvents).
+  bool busy() const { return busy_; }
 
   // --- Toolkit ---
   void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) override;
@@ -102,6 +124,9 @@ class FakeToolkit final : public Toolkit {
   std::string FolderDialogPath() override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WaitProcessingEvents(int milliseconds) override;
+  void RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                              const conversion::JobProgress& progress,
+                              const std::function<void(int percent)>& show_progress) override;
 
  private:
   std::string Name(Control control) const;
@@ -127,6 +152,8 @@ class FakeToolkit final : public Toolkit {
   int folder_dialog_runs_ = 0;
   std::deque<std::optional<std::string>> folder_dialog_answers_;
   std::deque<std::vector<UserEvent>> wait_events_;
+  std::deque<std::vector<UserEvent>> job_events_;
+  bool busy_ = false;
   std::vector<UserEvent> loop_events_;
   std::vector<MessageBoxShown> message_boxes_;
   std::vector<std::string> log_;
