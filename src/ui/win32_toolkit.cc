@@ -566,20 +566,23 @@ void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_tok
 }
 
 void Win32Toolkit::ShowTaskbarProgress(int percent) {
+  HRESULT result = S_OK;
   if (taskbar_ == nullptr) {
-    taskbar_result_ = com_ready_ ? CoCreateInstance(CLSID_TaskbarList, nullptr,
-                                                    CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&taskbar_))
-                                 : CO_E_NOTINITIALIZED;
-    if (SUCCEEDED(taskbar_result_)) taskbar_result_ = taskbar_->HrInit();
-    if (FAILED(taskbar_result_)) {
-      if (taskbar_ != nullptr) taskbar_->Release();
+    result = com_ready_ ? CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_PPV_ARGS(&taskbar_))
+                        : CO_E_NOTINITIALIZED;
+    if (SUCCEEDED(result)) result = taskbar_->HrInit();
+    if (FAILED(result) && taskbar_ != nullptr) {
+      taskbar_->Release();
       taskbar_ = nullptr;
-      return;
     }
   }
-  taskbar_result_ = percent < 0
-                        ? taskbar_->SetProgressState(window_, TBPF_NOPROGRESS)
-                        : taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
+  if (taskbar_ != nullptr) {
+    result = percent < 0
+                 ? taskbar_->SetProgressState(window_, TBPF_NOPROGRESS)
+                 : taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
+  }
+  if (SUCCEEDED(taskbar_result_)) taskbar_result_ = result;
 }
 
 }  // namespace ui

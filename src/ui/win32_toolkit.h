@@ -63,8 +63,8 @@ class Win32Toolkit final : public Toolkit {
   bool closed() const { return closed_; }
   // True while the window is busy (a job runs): it refuses a drop.
   bool busy() const { return busy_ > 0; }
-  // The result of the last call that showed or cleared the progress on the
-  // taskbar button; S_OK before the first.
+  // The first failure of a call that showed or cleared the progress on the
+  // taskbar button; S_OK (or another success) while none has failed.
   HRESULT taskbar_result() const { return taskbar_result_; }
 
  private:

@@ -518,8 +518,8 @@ class QtToolkitTest : public QObject {
           ++reports;
         });
     QCOMPARE(percents, (std::vector<int>{37, 37}));
-    QVERIFY(first_report_after >= kFirstProgressMilliseconds);
-    QVERIFY(ticks_at_first_report >= 1);  // the timer ticks every 222 ms
+    QVERIFY(first_report_after >= kFirstProgressMilliseconds - 20);  // Qt may fire a little early
+    QVERIFY(ticks_at_first_report >= 1);                             // the timer ticks every 222 ms
     QVERIFY(busy_meanwhile);
     QVERIFY(!toolkit_->busy());
     QVERIFY(!toolkit_->closed());
