@@ -1,6 +1,10 @@
 #include "ui/handlers.h"
 
+#include <exception>
+#include <stop_token>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
@@ -121,17 +125,47 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
 
 void StartConversion(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kStartButton, false);
+  toolkit.SetEnabled(Control::kModeList, false);
+  toolkit.SetEnabled(Control::kBrowseButton, false);
+  const bool folder = state.mode == 1;
+  const std::string path = folder ? toolkit.FolderDialogPath() : toolkit.FileDialogFileName();
+  conversion::JobProgress progress;
+  conversion::JobSettings settings;
+  settings.files = state.files;
+  settings.progress = &progress;
   std::string message;
-  const bool converted = state.mode == 1
-                             ? conversion::ConvertTextFolder(toolkit.FolderDialogPath(), message)
-                             : conversion::ConvertTextFile(toolkit.FileDialogFileName(), message);
+  bool converted = false;
+  bool progress_shown = false;
+  std::exception_ptr failure;  // memory running out, say: passed on to this thread
+  toolkit.RunJobProcessingEvents(
+      [&](std::stop_token stop) {
+        settings.stop = std::move(stop);
+        try {
+          converted = folder ? conversion::ConvertTextFolder(path, message, settings)
+                             : conversion::ConvertTextFile(path, message, settings);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      progress,
+      [&](int percent) {
+        progress_shown = true;
+        toolkit.SetText(Control::kNoticeLabel, Say("正在转换：" + std::to_string(percent) + "%"));
+      });
+  if (failure) std::rethrow_exception(failure);
+  toolkit.SetEnabled(Control::kModeList, true);
+  toolkit.SetEnabled(Control::kBrowseButton, true);
   if (converted) {
     toolkit.SetText(Control::kNoticeLabel, message);
     toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));
   } else if (message.empty()) {
     // The job found nothing at the path: it has gone since Browse.
-    toolkit.ShowMessageBox(Say(state.mode == 1 ? kChooseFolder : kChooseTxtFile), Say(kErrorTitle));
+    toolkit.ShowMessageBox(Say(folder ? kChooseFolder : kChooseTxtFile), Say(kErrorTitle));
   } else {
+    if (progress_shown) {
+      toolkit.SetText(Control::kNoticeLabel,
+                      Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
+    }
     toolkit.ShowMessageBox(message, Say(kErrorTitle));
   }
 }

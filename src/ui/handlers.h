@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "textops/files.h"
 #include "ui/toolkit.h"
 
 namespace ui {
@@ -20,6 +21,8 @@ struct ProgramState {
   int help_page_index = 1;  // 1-based: the page that the next click shows
   std::vector<std::string> caption_characters;
   int marquee_position = 0;  // 0-based: the character that the next tick lowers
+  // The files that a conversion reads and writes; tests put slow ones here.
+  textops::FileSystem* files = &textops::LocalFileSystem();
 };
 
 // Start-up: the state with its arrays empty.
@@ -52,7 +55,12 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit);
 // the open-file dialog holds (mode 0) or the folder that the folder dialog
 // holds (mode 1); tells the outcome in a message box and, on success, in the
 // notice label. A file or folder gone since Browse is refused as Browse
-// refuses it. Dispatches no events while converting.
+// refuses it. The conversion runs on a worker thread while the toolkit
+// dispatches events (Toolkit::RunJobProcessingEvents), with the mode list and
+// Browse disabled until it has ended; a conversion that takes more than about
+// half a second shows "正在转换：37%" in the notice label meanwhile, which a
+// failure then puts back to the notice of the window definition. Closing the
+// window stops the conversion, which then writes nothing.
 void StartConversion(ProgramState& state, Toolkit& toolkit);
 
 // A path given at start or dropped onto the window (`path`, full): taken as

@@ -29,6 +29,9 @@
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "textops/codepage.h"
@@ -400,6 +403,7 @@ void QtToolkit::EndProgram(int exit_status) {
 void QtToolkit::OnClosed() {
   closed_ = true;
   timer_->stop();  // closing destroys the timer in the window definition
+  job_stop_.request_stop();
 }
 
 void QtToolkit::SetText(Control control, std::string_view text) {
@@ -530,5 +534,34 @@ void QtToolkit::SelectItem(int index) { mode_list_->setCurrentIndex(index); }
 void QtToolkit::HoldFileDialogFileName(std::string_view path) { dialog_file_name_ = path; }
 
 void QtToolkit::HoldFolderDialogPath(std::string_view path) { dialog_folder_path_ = path; }
+void QtToolkit::RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                                       const conversion::JobProgress& progress,
+                                       const std::function<void(int percent)>& show_progress) {
+  const BusyScope busy(*this);
+  QObject waker;  // the worker's word that the job has ended wakes the dispatcher
+  std::atomic<bool> ended{false};
+  QTimer progress_timer;
+  progress_timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&progress_timer, &QTimer::timeout, &progress_timer, [&] {
+    progress_timer.setInterval(kProgressPeriodMilliseconds);
+    const int percent = PercentDone(progress);
+    if (!closed_ && percent >= 0) show_progress(percent);
+  });
+  progress_timer.start(kFirstProgressMilliseconds);
+  {
+    std::jthread worker([&](std::stop_token stop) {
+      job(std::move(stop));
+      ended = true;
+      QMetaObject::invokeMethod(
+          &waker, [] {}, Qt::QueuedConnection);
+    });
+    const std::stop_source outer_stop = std::exchange(job_stop_, worker.get_stop_source());
+    if (closed_) worker.request_stop();
+    while (!ended) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    job_stop_ = outer_stop;
+  }
+}
 
 }  // namespace ui

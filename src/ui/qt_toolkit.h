@@ -69,15 +69,17 @@ class QtToolkit final : public Toolkit {
   void SelectItem(int index) override;
   void HoldFileDialogFileName(std::string_view path) override;
   void HoldFolderDialogPath(std::string_view path) override;
-
-  // True while a modal box or dialog is open or a wait runs: the window then
-  // refuses drops.
-  bool busy() const { return busy_ > 0; }
+  void RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                              const conversion::JobProgress& progress,
+                              const std::function<void(int percent)>& show_progress) override;
 
   // The main window; null before CreateMainWindow. For tests and start-up.
   QWidget* window() const;
   // True once the user has closed the window.
   bool closed() const { return closed_; }
+  // True while a modal box or dialog is open, a wait or a job runs: the
+  // window then refuses drops.
+  bool busy() const { return busy_ > 0; }
 
  private:
   class MainWindow;
@@ -113,7 +115,8 @@ class QtToolkit final : public Toolkit {
   std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
-  int busy_ = 0;
+  int busy_ = 0;               // the busy scopes open, nested
+  std::stop_source job_stop_;  // the running job's, asked to stop at the close
 };
 
 }  // namespace ui

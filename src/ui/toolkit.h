@@ -7,10 +7,14 @@
 #ifndef UI_TOOLKIT_H_
 #define UI_TOOLKIT_H_
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "conversion/job_settings.h"
 #include "ui/window_definition.h"
 
 namespace ui {
@@ -99,7 +103,31 @@ class Toolkit {
   virtual void HoldFileDialogFileName(std::string_view path) = 0;
   // Makes the folder dialog hold `path` as if chosen with OK.
   virtual void HoldFolderDialogPath(std::string_view path) = 0;
+  // Runs `job` on a worker thread and returns once it has ended, dispatching
+  // events all the while as WaitProcessingEvents does; the window counts as
+  // busy meanwhile (it refuses a drop). From about half a second into the
+  // job on, a few times a second, it calls `show_progress` with
+  // PercentDone(progress) and shows the same on the taskbar button where the
+  // platform has one; the taskbar is cleared at the end. When the window is
+  // closed meanwhile (or was closed before), it asks the job to stop through
+  // the job's stop token and still waits for it to end.
+  virtual void RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                                      const conversion::JobProgress& progress,
+                                      const std::function<void(int percent)>& show_progress) = 0;
 };
+
+// How far `progress` has got in percent, 0 to 100, rounded down; -1 while
+// its total is not known yet.
+inline int PercentDone(const conversion::JobProgress& progress) {
+  const uint64_t total = progress.total.load();
+  if (total == 0) return -1;
+  const uint64_t done = std::min(progress.done.load(), total);
+  return static_cast<int>(done * 100 / total);
+}
+
+// How soon a job shows its progress first, and then how often.
+inline constexpr int kFirstProgressMilliseconds = 500;
+inline constexpr int kProgressPeriodMilliseconds = 250;
 
 }  // namespace ui
 

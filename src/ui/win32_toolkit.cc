@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -196,6 +197,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
 
 Win32Toolkit::~Win32Toolkit() {
   if (window_ != nullptr && !closed_) DestroyWindow(window_);
+  if (taskbar_ != nullptr) taskbar_->Release();
   if (font_ != nullptr) DeleteObject(font_);
   if (help_font_ != nullptr) DeleteObject(help_font_);
   DeleteObject(white_brush_);
@@ -408,6 +410,7 @@ LRESULT Win32Toolkit::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       // Closing destroys the timer with the window.
       KillTimer(window_, kTimerId);
       closed_ = true;
+      job_stop_.request_stop();
       PostQuitMessage(exit_status_);
       return 0;
     default:
@@ -670,5 +673,69 @@ void Win32Toolkit::SelectItem(int index) {
 void Win32Toolkit::HoldFileDialogFileName(std::string_view path) { dialog_file_name_ = path; }
 
 void Win32Toolkit::HoldFolderDialogPath(std::string_view path) { folder_path_ = path; }
+void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                                          const conversion::JobProgress& progress,
+                                          const std::function<void(int percent)>& show_progress) {
+  using Clock = std::chrono::steady_clock;
+  const BusyScope busy(*this);
+  HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::jthread worker([&](std::stop_token stop) {
+    job(std::move(stop));
+    SetEvent(ended);
+  });
+  const std::stop_source outer_stop = std::exchange(job_stop_, worker.get_stop_source());
+  if (closed_) worker.request_stop();
+  Clock::time_point report = Clock::now() + std::chrono::milliseconds(kFirstProgressMilliseconds);
+  bool taskbar_shown = false;
+  bool quit = false;
+  WPARAM quit_status = 0;
+  // An end of the event loop asked for meanwhile is passed on afterwards.
+  while (WaitForSingleObject(ended, 0) != WAIT_OBJECT_0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(report - Clock::now()).count();
+    MsgWaitForMultipleObjectsEx(1, &ended, static_cast<DWORD>(std::max<long long>(left, 0)),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quit_status = message.wParam;
+      } else {
+        Dispatch(message);
+      }
+    }
+    if (Clock::now() < report) continue;
+    report = Clock::now() + std::chrono::milliseconds(kProgressPeriodMilliseconds);
+    const int percent = PercentDone(progress);
+    if (closed_ || percent < 0) continue;
+    show_progress(percent);
+    ShowTaskbarProgress(percent);
+    taskbar_shown = true;
+  }
+  worker.join();
+  job_stop_ = outer_stop;
+  CloseHandle(ended);
+  if (taskbar_shown && !closed_) ShowTaskbarProgress(-1);
+  if (quit) PostQuitMessage(static_cast<int>(quit_status));
+}
+
+void Win32Toolkit::ShowTaskbarProgress(int percent) {
+  HRESULT result = S_OK;
+  if (taskbar_ == nullptr) {
+    result = com_ready_ ? CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_PPV_ARGS(&taskbar_))
+                        : CO_E_NOTINITIALIZED;
+    if (SUCCEEDED(result)) result = taskbar_->HrInit();
+    if (FAILED(result) && taskbar_ != nullptr) {
+      taskbar_->Release();
+      taskbar_ = nullptr;
+    }
+  }
+  if (taskbar_ != nullptr) {
+    result = percent < 0
+                 ? taskbar_->SetProgressState(window_, TBPF_NOPROGRESS)
+                 : taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
+  }
+  if (SUCCEEDED(taskbar_result_)) taskbar_result_ = result;
+}
 
 }  // namespace ui

@@ -9,8 +9,10 @@
 #include <windows.h>
 //
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <array>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -58,10 +60,9 @@ class Win32Toolkit final : public Toolkit {
   void SelectItem(int index) override;
   void HoldFileDialogFileName(std::string_view path) override;
   void HoldFolderDialogPath(std::string_view path) override;
-
-  // True while a modal box or dialog is open or a wait runs: the window then
-  // refuses drops, and the cursor shows it.
-  bool busy() const { return busy_ > 0; }
+  void RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                              const conversion::JobProgress& progress,
+                              const std::function<void(int percent)>& show_progress) override;
 
   // For tests and start-up: the main window (null before CreateMainWindow),
   // the window of a control, the DPI the window is laid out for, and whether
@@ -70,6 +71,12 @@ class Win32Toolkit final : public Toolkit {
   HWND control(Control control) const { return controls_[static_cast<int>(control)]; }
   int dpi() const { return dpi_; }
   bool closed() const { return closed_; }
+  // True while a modal box or dialog is open, a wait or a job runs: the
+  // window then refuses drops, and the cursor shows it.
+  bool busy() const { return busy_ > 0; }
+  // The first failure of a call that showed or cleared the progress on the
+  // taskbar button; S_OK (or another success) while none has failed.
+  HRESULT taskbar_result() const { return taskbar_result_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -103,6 +110,8 @@ class Win32Toolkit final : public Toolkit {
   // Redraws the window's background under `control` and then the control, so
   // that a transparent label's old text goes.
   void RedrawUnder(HWND control);
+  // Shows `percent` on the taskbar button, or clears it for -1.
+  void ShowTaskbarProgress(int percent);
 
   HINSTANCE instance_;
   bool com_ready_ = false;
@@ -123,13 +132,16 @@ class Win32Toolkit final : public Toolkit {
   int picked_index_ = -1;
   // A left button press began inside the help label, and is not released yet.
   bool help_pressed_ = false;
-  int busy_ = 0;
+  int busy_ = 0;  // the busy scopes open, nested
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   std::wstring dialog_folder_;
   std::string dialog_file_name_;  // in the program's code page
   std::string folder_path_;       // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
+  std::stop_source job_stop_;         // the running job's, asked to stop at the close
+  ITaskbarList3* taskbar_ = nullptr;  // made at the first progress shown
+  HRESULT taskbar_result_ = S_OK;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "textops/codepage.h"
@@ -21,6 +22,10 @@ void FakeToolkit::DuringNextWait(std::vector<UserEvent> events) {
   wait_events_.push_back(std::move(events));
 }
 
+void FakeToolkit::DuringNextJob(std::vector<UserEvent> events) {
+  job_events_.push_back(std::move(events));
+}
+
 void FakeToolkit::ScriptEventLoop(std::vector<UserEvent> events) {
   loop_events_ = std::move(events);
 }
@@ -34,6 +39,10 @@ void FakeToolkit::Run(const std::function<void()>& handler) {
 
 void FakeToolkit::Deliver(const UserEvent& event) {
   ASSERT_NE(definition_, nullptr) << "an event before the window exists";
+  if (event.kind == UserEvent::Kind::kMeanwhile) {
+    event.meanwhile();  // also with the window closed
+    return;
+  }
   if (event.kind == UserEvent::Kind::kTick) {
     if (!closed_) Run(events_.timer_ticked);  // closing stops the timer
     return;
@@ -61,7 +70,7 @@ void FakeToolkit::Deliver(const UserEvent& event) {
       Log("closed");
       return;
     case UserEvent::Kind::kDrop:
-      if (waits_ > 0) {
+      if (busy()) {
         Log("drop refused " + textops::TextToUtf8(event.path));
         return;
       }
@@ -70,7 +79,9 @@ void FakeToolkit::Deliver(const UserEvent& event) {
       events_.path_dropped(event.path);
       --depth_;
       return;
+    case UserEvent::Kind::kMeanwhile:
     case UserEvent::Kind::kTick:
+    case UserEvent::Kind::kProgressDue:  // only a job's wait shows progress
       return;
   }
 }
@@ -201,9 +212,9 @@ void FakeToolkit::WaitProcessingEvents(int milliseconds) {
   if (!wait_events_.empty()) {
     const std::vector<UserEvent> events = std::move(wait_events_.front());
     wait_events_.pop_front();
-    ++waits_;
+    ++busy_;
     for (const UserEvent& event : events) Deliver(event);
-    --waits_;
+    --busy_;
   }
   Log("wait " + std::to_string(milliseconds) + " end");
 }
@@ -221,6 +232,31 @@ void FakeToolkit::HoldFileDialogFileName(std::string_view path) {
 void FakeToolkit::HoldFolderDialogPath(std::string_view path) {
   folder_dialog_path_ = std::string(path);
   Log("folder dialog holds " + textops::TextToUtf8(path));
+}
+
+void FakeToolkit::RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                                         const conversion::JobProgress& progress,
+                                         const std::function<void(int percent)>& show_progress) {
+  Log("job begin");
+  ++busy_;
+  std::jthread worker(job);
+  if (closed_) worker.request_stop();
+  std::vector<UserEvent> events;
+  if (!job_events_.empty()) {
+    events = std::move(job_events_.front());
+    job_events_.pop_front();
+  }
+  for (const UserEvent& event : events) {
+    if (event.kind == UserEvent::Kind::kProgressDue) {
+      if (!closed_ && PercentDone(progress) >= 0) show_progress(PercentDone(progress));
+    } else {
+      Deliver(event);
+    }
+    if (closed_) worker.request_stop();
+  }
+  worker.join();
+  --busy_;
+  Log("job end");
 }
 
 }  // namespace ui

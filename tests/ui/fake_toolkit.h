@@ -7,6 +7,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,21 @@ namespace ui {
 
 // One thing the user does.
 struct UserEvent {
-  enum class Kind { kPick, kClickBrowse, kClickStart, kReleaseHelp, kTick, kClose, kDrop };
+  enum class Kind {
+    kPick,
+    kClickBrowse,
+    kClickStart,
+    kReleaseHelp,
+    kTick,
+    kClose,
+    kDrop,
+    kProgressDue,  // during a job: the time to show its progress has come
+    kMeanwhile,    // something outside the window happens (a job reads on, say)
+  };
   Kind kind;
   int index = -1;         // kPick: the item picked
   std::string path = {};  // kDrop: the first item dropped, in the program's code page
+  std::function<void()> meanwhile = nullptr;  // kMeanwhile: what happens
 
   static UserEvent Pick(int index) { return {.kind = Kind::kPick, .index = index}; }
   static UserEvent ClickBrowse() { return {.kind = Kind::kClickBrowse}; }
@@ -31,6 +43,10 @@ struct UserEvent {
   static UserEvent Tick() { return {.kind = Kind::kTick}; }
   static UserEvent Close() { return {.kind = Kind::kClose}; }
   static UserEvent Drop(std::string path) { return {.kind = Kind::kDrop, .path = std::move(path)}; }
+  static UserEvent ProgressDue() { return {.kind = Kind::kProgressDue}; }
+  static UserEvent Meanwhile(std::function<void()> what) {
+    return {.kind = Kind::kMeanwhile, .meanwhile = std::move(what)};
+  }
 };
 
 struct MessageBoxShown {
@@ -53,6 +69,10 @@ class FakeToolkit final : public Toolkit {
   // The user events that arrive during the next call of
   // WaitProcessingEvents that has no events yet; each call takes one list.
   void DuringNextWait(std::vector<UserEvent> events);
+  // The events that arrive while the next job runs, in order, that has no
+  // events yet; each job takes one list. A job with none runs to its end
+  // undisturbed. A close asks the job to stop at once.
+  void DuringNextJob(std::vector<UserEvent> events);
   // The user events that the event loop dispatches, in order, before the
   // user closes the window.
   void ScriptEventLoop(std::vector<UserEvent> events);
@@ -74,8 +94,9 @@ class FakeToolkit final : public Toolkit {
   // "focus 组合框1", "dialog kind open-existing", "dialog folder /x",
   // "dialog ok /x/a.txt", "dialog cancel", "folder dialog ok /x",
   // "folder dialog cancel", "box 错误: ...", "wait 333 begin",
-  // "wait 333 end", "shown", "closed", "end 1", "select 1",
-  // "dialog holds /x/a.txt", "folder dialog holds /x", "drop refused /x".
+  // "wait 333 end", "job begin", "job end", "shown", "closed", "end 1",
+  // "select 1", "dialog holds /x/a.txt", "folder dialog holds /x",
+  // "drop refused /x".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int dialog_runs() const { return dialog_runs_; }
@@ -87,6 +108,8 @@ class FakeToolkit final : public Toolkit {
   bool closed() const { return closed_; }
   // Whether a handler is running now (events nest inside waits).
   int depth() const { return depth_; }
+  // Whether a wait or a job runs now: the backend is busy and refuses drops.
+  bool busy() const { return busy_ > 0; }
 
   // --- Toolkit ---
   void CreateMainWindow(const WindowDefinition& definition, WindowEvents events) override;
@@ -110,6 +133,9 @@ class FakeToolkit final : public Toolkit {
   void SelectItem(int index) override;
   void HoldFileDialogFileName(std::string_view path) override;
   void HoldFolderDialogPath(std::string_view path) override;
+  void RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
+                              const conversion::JobProgress& progress,
+                              const std::function<void(int percent)>& show_progress) override;
 
  private:
   std::string Name(Control control) const;
@@ -135,6 +161,8 @@ class FakeToolkit final : public Toolkit {
   int folder_dialog_runs_ = 0;
   std::deque<std::optional<std::string>> folder_dialog_answers_;
   std::deque<std::vector<UserEvent>> wait_events_;
+  std::deque<std::vector<UserEvent>> job_events_;
+  int busy_ = 0;  // nested waits and jobs running now
   std::vector<UserEvent> loop_events_;
   std::vector<MessageBoxShown> message_boxes_;
   std::vector<std::string> log_;
@@ -143,7 +171,6 @@ class FakeToolkit final : public Toolkit {
   int exit_status_ = 0;
   bool out_of_memory_in_next_dialog_ = false;
   int depth_ = 0;
-  int waits_ = 0;  // nested waits running now: the backend is busy
 };
 
 }  // namespace ui

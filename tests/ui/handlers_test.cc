@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "fake_toolkit.h"
+#include "support/slow_files.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -714,12 +716,14 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
   fake.ClearLog();
   window.Browse("notes.txt");
   window.Start();
-  EXPECT_EQ(fake.log(), (std::vector<std::string>{
-                            "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
-                            "dialog ok " + dir + "notes.txt", "text 编辑框1 = " + dir + "notes.txt",
-                            "enable 按钮2", "wait 333 begin", "wait 333 end", "enable 按钮1",
-                            "disable 按钮2", "text 透明标签2 = 文件已保存：" + dir + "notes.rux",
-                            std::string("box ") + kSuccess}));
+  EXPECT_EQ(
+      fake.log(),
+      (std::vector<std::string>{
+          "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
+          "dialog ok " + dir + "notes.txt", "text 编辑框1 = " + dir + "notes.txt", "enable 按钮2",
+          "wait 333 begin", "wait 333 end", "enable 按钮1", "disable 按钮2", "disable 组合框1",
+          "disable 按钮1", "job begin", "job end", "enable 组合框1", "enable 按钮1",
+          "text 透明标签2 = 文件已保存：" + dir + "notes.rux", std::string("box ") + kSuccess}));
 
   window.Pick(1);
   fake.ClearLog();
@@ -745,6 +749,12 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
                                       "wait 333 end",
                                       "enable 按钮1",
                                       "disable 按钮2",
+                                      "disable 组合框1",
+                                      "disable 按钮1",
+                                      "job begin",
+                                      "job end",
+                                      "enable 组合框1",
+                                      "enable 按钮1",
                                       "text 透明标签2 = 文件已保存：" + dir + "texts.rux",
                                       std::string("box ") + kSuccess}));
 }
@@ -897,6 +907,162 @@ TEST(HandlersTest, AFolderWithAFileThatCannotBeReadIsReportedWithItsName) {
 #endif
   EXPECT_EQ(ReadFile(window.dir() / "texts.rux"), "earlier");
   EXPECT_EQ(window.fake().Text(Control::kNoticeLabel), kInitialNotice);
+}
+
+constexpr uint64_t kMebibyte = 1 << 20;
+
+// `mebibytes` MiB of text in lines of 64 bytes.
+std::string TextOf(int mebibytes) {
+  std::string line(62, 'x');
+  line += "\r\n";
+  std::string text;
+  text.reserve(mebibytes * kMebibyte);
+  while (text.size() < mebibytes * kMebibyte) text += line;
+  return text;
+}
+
+// The names in `dir`, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(Utf8String(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A conversion of 4 MiB whose reading the test holds back, in both modes: the
+// file big.txt, or the folder big that holds two files of 2 MiB.
+struct LongJob {
+  std::string name;
+  int mode;
+  std::string chosen;
+};
+
+const LongJob kLongJobs[] = {
+    {.name = "single file", .mode = 0, .chosen = "big.txt"},
+    {.name = "folder", .mode = 1, .chosen = "big"},
+};
+
+// A window whose conversions read through `files`, with `job` chosen and
+// Start enabled.
+void ChooseLongJob(Window& window, testing_support::SlowFiles& files, const LongJob& job) {
+  window.state().files = &files;
+  WriteFile(window.dir() / "big.txt", TextOf(4));
+  std::filesystem::create_directory(window.dir() / "big");
+  WriteFile(window.dir() / "big" / "1.txt", TextOf(2));
+  WriteFile(window.dir() / "big" / "2.txt", TextOf(2));
+  window.Pick(job.mode);
+  if (job.mode == 0) {
+    window.Browse(job.chosen);
+  } else {
+    window.BrowseFolder(job.chosen);
+  }
+  ASSERT_TRUE(window.fake().Enabled(Control::kStartButton));
+}
+
+// The texts that the notice label was given, in order, from the log.
+std::vector<std::string> NoticeTexts(const FakeToolkit& fake) {
+  const std::string prefix = "text 透明标签2 = ";
+  std::vector<std::string> texts;
+  for (const std::string& line : fake.log()) {
+    if (line.starts_with(prefix)) texts.push_back(line.substr(prefix.size()));
+  }
+  return texts;
+}
+
+TEST(HandlersTest, ALongConversionShowsItsProgressWhileTheWindowStaysAlive) {
+  for (const LongJob& job : kLongJobs) {
+    SCOPED_TRACE(job.name);
+    Window window;
+    testing_support::SlowFiles files;
+    ChooseLongJob(window, files, job);
+    FakeToolkit& fake = window.fake();
+    // The window during the job, once the user has tried every control.
+    bool busy = false;
+    bool any_enabled = true;
+    std::string caption;
+    fake.DuringNextJob({
+        UserEvent::Meanwhile([&] { EXPECT_TRUE(files.ReadUpTo(kMebibyte)); }),
+        UserEvent::ProgressDue(),
+        UserEvent::Tick(),
+        UserEvent::ReleaseHelp(),
+        // Refused: a dialog would open without an answer, a pick would change the mode.
+        UserEvent::ClickBrowse(),
+        UserEvent::Pick(1 - job.mode),
+        UserEvent::ClickStart(),
+        UserEvent::Meanwhile([&] {
+          busy = fake.busy();
+          any_enabled = fake.Enabled(Control::kModeList) || fake.Enabled(Control::kBrowseButton) ||
+                        fake.Enabled(Control::kStartButton);
+          caption = fake.Caption();
+          EXPECT_TRUE(files.ReadUpTo(5 * kMebibyte));
+        }),
+        UserEvent::ProgressDue(),
+        UserEvent::Meanwhile([&] { files.LetAll(); }),
+    });
+    fake.ClearLog();
+    window.Start();
+
+    // Bytes read over twice the input's size: 1 MiB and 5 MiB of 8 MiB.
+    EXPECT_EQ(NoticeTexts(fake),
+              (std::vector<std::string>{"正在转换：12%", "正在转换：62%",
+                                        "文件已保存：" + window.Dir() + kSeparator + "big.rux"}));
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(any_enabled);
+    EXPECT_EQ(caption, "tAbulon Forge By Pemwick");
+    EXPECT_EQ(fake.RawText(Control::kHelpLabel), window.state().help_pages[0]);
+    // Afterwards as after any conversion.
+    EXPECT_FALSE(fake.busy());
+    EXPECT_EQ(window.state().mode, job.mode);
+    EXPECT_EQ(Boxes(fake), std::vector<std::string>{kSuccess});
+    EXPECT_EQ(fake.dialog_runs() + fake.folder_dialog_runs(), 1);
+    EXPECT_TRUE(fake.Enabled(Control::kModeList));
+    EXPECT_TRUE(fake.Enabled(Control::kBrowseButton));
+    EXPECT_FALSE(fake.Enabled(Control::kStartButton));
+    EXPECT_TRUE(std::filesystem::exists(window.dir() / "big.rux"));
+  }
+}
+
+TEST(HandlersTest, ClosingTheWindowDuringAConversionStopsItAndLosesNothing) {
+  for (const LongJob& job : kLongJobs) {
+    SCOPED_TRACE(job.name);
+    Window window;
+    testing_support::SlowFiles files;
+    ChooseLongJob(window, files, job);
+    WriteFile(window.dir() / "big.rux", "earlier");
+    const std::vector<std::string> entries = Entries(window.dir());
+    FakeToolkit& fake = window.fake();
+    fake.DuringNextJob({
+        UserEvent::Meanwhile([&] { EXPECT_TRUE(files.ReadUpTo(kMebibyte)); }),
+        UserEvent::ProgressDue(),
+        UserEvent::Close(),
+        // Were the job not asked to stop, it would now read to the end.
+        UserEvent::Meanwhile([&] { files.LetAll(); }),
+    });
+    window.Start();
+
+    EXPECT_TRUE(fake.closed());
+    EXPECT_FALSE(fake.busy());
+    EXPECT_EQ(ReadFile(window.dir() / "big.rux"), "earlier");
+    EXPECT_EQ(Entries(window.dir()), entries);  // no temporary file
+    // A real window, closed, shows no box.
+    EXPECT_EQ(Boxes(fake), std::vector<std::string>{"错误: 转换已取消。"});
+    EXPECT_EQ(fake.Text(Control::kNoticeLabel), kInitialNotice);
+  }
+}
+
+TEST(HandlersTest, MemoryRunningOutDuringAConversionEndsTheProgramWithAnErrorBox) {
+  Window window;
+  testing_support::SlowFiles files;
+  ChooseLongJob(window, files, kLongJobs[0]);
+  const std::vector<std::string> entries = Entries(window.dir());
+  files.RunOutOfMemoryInNextRead();
+  window.fake().DuringNextJob({UserEvent::Meanwhile([&] { files.LetAll(); })});
+  window.Start();
+  EXPECT_EQ(Boxes(window.fake()), std::vector<std::string>{"错误: 内存不足，程序即将退出。"});
+  EXPECT_EQ(window.fake().log().back(), "end 1");
+  EXPECT_EQ(Entries(window.dir()), entries);
 }
 
 TEST(HandlersTest, RunProgramCreatesInitializesShowsAndRunsTheLoop) {

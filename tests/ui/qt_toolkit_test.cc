@@ -21,12 +21,18 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/slow_files.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -609,6 +615,127 @@ class QtToolkitTest : public QObject {
     QCOMPARE(toolkit_->RunEventLoop(), EXIT_FAILURE);
     QVERIFY(toolkit_->closed());
     QVERIFY(!Window()->isVisible());
+  }
+
+  // The job's wait dispatches events, shows the progress from about half a
+  // second on, a few times a second, and counts as busy.
+  void jobWaitDispatchesEventsAndShowsProgress() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    conversion::JobProgress progress;
+    std::atomic<int> reports{0};
+    std::vector<int> percents;
+    int ticks_at_first_report = -1;
+    qint64 first_report_after = -1;
+    bool busy_meanwhile = false;
+    QElapsedTimer clock;
+    clock.start();
+    toolkit_->RunJobProcessingEvents(
+        [&](std::stop_token stop) {
+          progress.total = 200;
+          progress.done = 74;
+          while (reports < 2 && !stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        },
+        progress,
+        [&](int percent) {
+          if (percents.empty()) {
+            ticks_at_first_report = counts_.ticks;
+            first_report_after = clock.elapsed();
+          }
+          percents.push_back(percent);
+          busy_meanwhile = toolkit_->busy();
+          ++reports;
+        });
+    QCOMPARE(percents, (std::vector<int>{37, 37}));
+    QVERIFY(first_report_after >= kFirstProgressMilliseconds - 20);  // Qt may fire a little early
+    QVERIFY(ticks_at_first_report >= 1);                             // the timer ticks every 222 ms
+    QVERIFY(busy_meanwhile);
+    QVERIFY(!toolkit_->busy());
+    QVERIFY(!toolkit_->closed());
+  }
+
+  // Closing the window asks the job to stop, and the wait returns once it
+  // has; a job started after the close is asked to stop at once.
+  void closingDuringAJobStopsIt() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
+    conversion::JobProgress progress;
+    const auto run_until_stopped = [&](std::stop_token stop) {
+      while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    QTimer::singleShot(100, Window(), [this] { Window()->close(); });
+    toolkit_->RunJobProcessingEvents(run_until_stopped, progress, [](int) {});
+    QVERIFY(toolkit_->closed());
+    toolkit_->RunJobProcessingEvents(run_until_stopped, progress, [](int) {});
+    QVERIFY(!toolkit_->busy());
+    QCOMPARE(toolkit_->RunEventLoop(), 0);
+  }
+
+  // With the real handlers bound, a conversion held back part-way: the
+  // caption moves and the progress shows; closing the window then ends the
+  // program with status 0, the earlier .rux unchanged and no temporary file.
+  void closingDuringAConversionLosesNothing() {
+    toolkit_.reset();
+    testing_support::TempDir dir;
+    textops::SetRunDirectory(Internal(dir.Utf8()));
+    testing_support::WriteFile(dir.path() / "big.txt", std::string(4 << 20, 'x'));
+    testing_support::WriteFile(dir.path() / "big.rux", "earlier");
+    testing_support::SlowFiles files;
+    files.LetUpTo(1 << 20);
+    QtToolkit toolkit;
+    ProgramState state = CreateProgramState();
+    state.files = &files;
+    auto release = qScopeGuard([&] { ReleaseProgramState(state); });
+    toolkit.CreateMainWindow(MainWindowDefinition(), BindHandlers(state, toolkit));
+    InitializeWindow(state, toolkit);
+    toolkit.ShowMainWindow();
+    QWidget* window = toolkit.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    state.mode = 0;
+    WhenModalOpens([](QWidget* modal) {
+      auto* name_box = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name_box);
+      name_box->setText(QStringLiteral("big.txt"));
+      static_cast<QDialog*>(modal)->accept();
+    });
+    QVERIFY(toolkit.RunFileDialog());
+    toolkit.SetEnabled(Control::kStartButton, true);
+
+    auto* notice = window->findChild<QLabel*>(QStringLiteral("透明标签2"));
+    auto* start = window->findChild<QPushButton*>(QStringLiteral("按钮2"));
+    QString caption_at_start;
+    bool controls_disabled = false;
+    QTimer::singleShot(0, window, [&] {
+      caption_at_start = window->windowTitle();
+      start->click();
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (notice->text() != QStringLiteral("正在转换：12%") ||
+          window->windowTitle() == caption_at_start) {
+        return;
+      }
+      poll.stop();
+      controls_disabled = toolkit.busy() &&
+                          !window->findChild<QComboBox*>(QStringLiteral("组合框1"))->isEnabled() &&
+                          !window->findChild<QPushButton*>(QStringLiteral("按钮1"))->isEnabled() &&
+                          !start->isEnabled();
+      window->close();
+      files.LetAll();  // were the job not stopped, it would now finish
+    });
+    poll.start(10);
+    QCOMPARE(toolkit.RunEventLoop(), 0);
+    QVERIFY(toolkit.closed());
+    QVERIFY(controls_disabled);
+    QVERIFY(testing_support::ReadFile(dir.path() / "big.rux") == "earlier");
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      entries.push_back(entry.path().filename().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    QCOMPARE(entries, (std::vector<std::string>{"big.rux", "big.txt"}));
   }
 
   // With the real handlers bound, the timer moves the caption

@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/slow_files.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
+#include "ui/handlers.h"
 #include "ui/help_pages.h"
+#include "ui/program.h"
 #include "ui/window_definition.h"
 
 namespace ui {
@@ -602,6 +607,129 @@ TEST_F(Win32ToolkitTest, ClosingDuringAWaitEndsTheLoopAfterTheWait) {
   const int ticks = ticks_;
   toolkit_.WaitProcessingEvents(500);
   EXPECT_EQ(ticks_, ticks);  // closing destroyed the timer
+}
+
+TEST_F(Win32ToolkitTest, AJobsWaitDispatchesEventsAndShowsProgressAlsoOnTheTaskbar) {
+  toolkit_.ShowMainWindow();
+  conversion::JobProgress progress;
+  std::atomic<int> reports = 0;
+  std::vector<int> percents;
+  int ticks_at_first_report = -1;
+  Clock::duration first_report_after{};
+  bool busy_meanwhile = false;
+  const Clock::time_point start = Clock::now();
+  toolkit_.RunJobProcessingEvents(
+      [&](std::stop_token stop) {
+        progress.total = 200;
+        progress.done = 74;
+        while (reports < 2 && !stop.stop_requested()) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      },
+      progress,
+      [&](int percent) {
+        if (percents.empty()) {
+          ticks_at_first_report = ticks_;
+          first_report_after = Clock::now() - start;
+        }
+        percents.push_back(percent);
+        busy_meanwhile = toolkit_.busy();
+        ++reports;
+      });
+  EXPECT_EQ(percents, (std::vector<int>{37, 37}));
+  EXPECT_GE(first_report_after, std::chrono::milliseconds(kFirstProgressMilliseconds));
+  EXPECT_GE(ticks_at_first_report, 1);  // the timer ticks every 222 ms
+  EXPECT_TRUE(busy_meanwhile);
+  EXPECT_FALSE(toolkit_.busy());
+  // Shown and cleared on the taskbar button without a failure.
+  EXPECT_TRUE(SUCCEEDED(toolkit_.taskbar_result())) << std::hex << toolkit_.taskbar_result();
+}
+
+TEST_F(Win32ToolkitTest, ClosingDuringAJobStopsItAndEndsTheLoop) {
+  toolkit_.ShowMainWindow();
+  conversion::JobProgress progress;
+  bool stopped = false;
+  on_browse_ = [&] {
+    toolkit_.RunJobProcessingEvents(
+        [&](std::stop_token stop) {
+          PostMessageW(toolkit_.window(), WM_CLOSE, 0, 0);
+          while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          stopped = true;
+        },
+        progress, [](int) {});
+  };
+  PostMessageW(Control(ui::Control::kBrowseButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(toolkit_.RunEventLoop(), 0);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(toolkit_.closed());
+  EXPECT_FALSE(toolkit_.busy());
+}
+
+// With the real handlers bound, a conversion held back part-way: the caption
+// moves and the progress shows; closing the window then ends the loop with
+// status 0, the earlier .rux unchanged and no temporary file.
+TEST(Win32ToolkitJobTest, ClosingDuringAConversionLosesNothing) {
+  testing_support::TempDir dir;
+  textops::SetRunDirectory(textops::Utf8ToText(dir.Utf8()));
+  testing_support::WriteFile(dir.Path("big.txt"), std::string(4 << 20, 'x'));
+  testing_support::WriteFile(dir.Path("big.rux"), "earlier");
+  testing_support::SlowFiles files;
+  files.LetUpTo(1 << 20);
+  Win32Toolkit toolkit(GetModuleHandleW(nullptr));
+  ProgramState state = CreateProgramState();
+  state.files = &files;
+  toolkit.CreateMainWindow(MainWindowDefinition(), BindHandlers(state, toolkit));
+  InitializeWindow(state, toolkit);
+  toolkit.ShowMainWindow();
+  state.mode = 0;
+  {
+    const std::string file = dir.File("big.txt");
+    DialogAnswerer ok(toolkit.window(), [&file](HWND dialog) {
+      HWND name = GetDlgItem(dialog, 0x47C);
+      if (name == nullptr) name = GetDlgItem(dialog, 0x480);
+      SetWindowTextW(name, Wide(file).c_str());
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(toolkit.RunFileDialog());
+  }
+  toolkit.SetEnabled(ui::Control::kStartButton, true);
+  HWND window = toolkit.window();
+  const std::string caption_at_start = WindowText(window);
+  std::atomic<bool> seen = false;
+  std::atomic<bool> controls_disabled = false;
+  // Closes the window once the progress shows and the caption has moved, or
+  // when that does not happen in time.
+  std::thread closer([&] {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < end) {
+      if (WindowText(toolkit.control(ui::Control::kNoticeLabel)) == "正在转换：12%" &&
+          WindowText(window) != caption_at_start) {
+        seen = true;
+        controls_disabled = toolkit.busy() &&
+                            !IsWindowEnabled(toolkit.control(ui::Control::kModeList)) &&
+                            !IsWindowEnabled(toolkit.control(ui::Control::kBrowseButton)) &&
+                            !IsWindowEnabled(toolkit.control(ui::Control::kStartButton));
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    SendMessageW(window, WM_CLOSE, 0, 0);  // returns once the window has handled it
+    files.LetAll();                        // were the job not stopped, it would now finish
+  });
+  PostMessageW(toolkit.control(ui::Control::kStartButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(toolkit.RunEventLoop(), 0);
+  closer.join();
+  ReleaseProgramState(state);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(controls_disabled);
+  EXPECT_TRUE(toolkit.closed());
+  EXPECT_TRUE(testing_support::ReadFile(dir.Path("big.rux")) == "earlier");
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"big.rux", "big.txt"}));
 }
 
 TEST_F(Win32ToolkitTest, EndProgramEndsTheLoopWithItsStatus) {
