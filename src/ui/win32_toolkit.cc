@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -644,25 +645,27 @@ void Win32Toolkit::WaitProcessingEvents(int milliseconds) {
   const BusyScope busy(*this);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  bool quit = false;
-  WPARAM quit_status = 0;
+  std::optional<WPARAM> quit;
   // Returns only once the time has passed, also when the window closes
   // meanwhile; an end of the event loop asked for meanwhile is passed on.
   for (Clock::time_point now = Clock::now(); now <= end; now = Clock::now()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count() + 1;
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quit = true;
-        quit_status = message.wParam;
-      } else {
-        Dispatch(message);
-      }
+    DispatchPending(quit);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(*quit));
+}
+
+void Win32Toolkit::DispatchPending(std::optional<WPARAM>& quit) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = message.wParam;
+    } else {
+      Dispatch(message);
     }
   }
-  if (quit) PostQuitMessage(static_cast<int>(quit_status));
 }
 
 void Win32Toolkit::SelectItem(int index) {
@@ -673,6 +676,7 @@ void Win32Toolkit::SelectItem(int index) {
 void Win32Toolkit::HoldFileDialogFileName(std::string_view path) { dialog_file_name_ = path; }
 
 void Win32Toolkit::HoldFolderDialogPath(std::string_view path) { folder_path_ = path; }
+
 void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
                                           const conversion::JobProgress& progress,
                                           const std::function<void(int percent)>& show_progress) {
@@ -687,22 +691,13 @@ void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_tok
   if (closed_) worker.request_stop();
   Clock::time_point report = Clock::now() + std::chrono::milliseconds(kFirstProgressMilliseconds);
   bool taskbar_shown = false;
-  bool quit = false;
-  WPARAM quit_status = 0;
+  std::optional<WPARAM> quit;
   // An end of the event loop asked for meanwhile is passed on afterwards.
   while (WaitForSingleObject(ended, 0) != WAIT_OBJECT_0) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(report - Clock::now()).count();
     MsgWaitForMultipleObjectsEx(1, &ended, static_cast<DWORD>(std::max<long long>(left, 0)),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quit = true;
-        quit_status = message.wParam;
-      } else {
-        Dispatch(message);
-      }
-    }
+    DispatchPending(quit);
     if (Clock::now() < report) continue;
     report = Clock::now() + std::chrono::milliseconds(kProgressPeriodMilliseconds);
     const int percent = PercentDone(progress);
@@ -715,7 +710,7 @@ void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_tok
   job_stop_ = outer_stop;
   CloseHandle(ended);
   if (taskbar_shown && !closed_) ShowTaskbarProgress(-1);
-  if (quit) PostQuitMessage(static_cast<int>(quit_status));
+  if (quit) PostQuitMessage(static_cast<int>(*quit));
 }
 
 void Win32Toolkit::ShowTaskbarProgress(int percent) {

@@ -12,6 +12,7 @@
 #include <shobjidl.h>
 
 #include <array>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -107,6 +108,9 @@ class Win32Toolkit final : public Toolkit {
   int Scale(int pixels) const;
   // Dispatches one message, with the keyboard navigation among the controls.
   void Dispatch(MSG& message);
+  // Dispatches the messages waiting, and keeps the status of a WM_QUIT among
+  // them in `quit`, for the caller to post again once its wait is over.
+  void DispatchPending(std::optional<WPARAM>& quit);
   // Redraws the window's background under `control` and then the control, so
   // that a transparent label's old text goes.
   void RedrawUnder(HWND control);

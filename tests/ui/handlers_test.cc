@@ -921,16 +921,6 @@ std::string TextOf(int mebibytes) {
   return text;
 }
 
-// The names in `dir`, sorted.
-std::vector<std::string> Entries(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(Utf8String(entry.path().filename()));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A conversion of 4 MiB whose reading the test holds back, in both modes: the
 // file big.txt, or the folder big that holds two files of 2 MiB.
 struct LongJob {
@@ -1031,7 +1021,7 @@ TEST(HandlersTest, ClosingTheWindowDuringAConversionStopsItAndLosesNothing) {
     testing_support::SlowFiles files;
     ChooseLongJob(window, files, job);
     WriteFile(window.dir() / "big.rux", "earlier");
-    const std::vector<std::string> entries = Entries(window.dir());
+    const std::vector<std::string> entries = testing_support::NamesIn(window.dir());
     FakeToolkit& fake = window.fake();
     fake.DuringNextJob({
         UserEvent::Meanwhile([&] { EXPECT_TRUE(files.ReadUpTo(kMebibyte)); }),
@@ -1045,7 +1035,7 @@ TEST(HandlersTest, ClosingTheWindowDuringAConversionStopsItAndLosesNothing) {
     EXPECT_TRUE(fake.closed());
     EXPECT_FALSE(fake.busy());
     EXPECT_EQ(ReadFile(window.dir() / "big.rux"), "earlier");
-    EXPECT_EQ(Entries(window.dir()), entries);  // no temporary file
+    EXPECT_EQ(testing_support::NamesIn(window.dir()), entries);  // no temporary file
     // A real window, closed, shows no box.
     EXPECT_EQ(Boxes(fake), std::vector<std::string>{"错误: 转换已取消。"});
     EXPECT_EQ(fake.Text(Control::kNoticeLabel), kInitialNotice);
@@ -1056,13 +1046,13 @@ TEST(HandlersTest, MemoryRunningOutDuringAConversionEndsTheProgramWithAnErrorBox
   Window window;
   testing_support::SlowFiles files;
   ChooseLongJob(window, files, kLongJobs[0]);
-  const std::vector<std::string> entries = Entries(window.dir());
+  const std::vector<std::string> entries = testing_support::NamesIn(window.dir());
   files.RunOutOfMemoryInNextRead();
   window.fake().DuringNextJob({UserEvent::Meanwhile([&] { files.LetAll(); })});
   window.Start();
   EXPECT_EQ(Boxes(window.fake()), std::vector<std::string>{"错误: 内存不足，程序即将退出。"});
   EXPECT_EQ(window.fake().log().back(), "end 1");
-  EXPECT_EQ(Entries(window.dir()), entries);
+  EXPECT_EQ(testing_support::NamesIn(window.dir()), entries);
 }
 
 TEST(HandlersTest, RunProgramCreatesInitializesShowsAndRunsTheLoop) {
