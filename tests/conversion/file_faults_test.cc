@@ -139,5 +139,34 @@ TEST_P(FileFaultsTest, EveryFailingCallKeepsTheFilesAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Jobs, FileFaultsTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the table relies on: a replacement is a file of its own until it is
+// committed, so that one left behind shows, also after a failed write.
+TEST(FileFaultsLayersTest, ReplacementIsATemporaryFileUntilCommitted) {
+  MemoryFileSystem files;
+  files.AddFolder("out");
+  const std::string target = JoinPath("out", "t.rux");
+  files.AddFile(target, "old");
+  FaultyFileSystem faulty(files);
+  faulty.FailCall(FileCall::kAppend, 1);
+  {
+    const auto replacement = faulty.CreateFileReplacement(target);
+    ASSERT_TRUE(replacement);
+    EXPECT_TRUE(replacement->Append("abcd"));
+    EXPECT_FALSE(replacement->Append("efgh"));
+    EXPECT_EQ(files.ListFiles("out").size(), 2u);
+    EXPECT_EQ(files.Files().size(), 2u);
+    for (const auto& [path, bytes] : files.Files())
+      EXPECT_EQ(bytes, path == target ? "old" : "abcdef");
+    EXPECT_FALSE(replacement->Commit());
+  }
+  EXPECT_EQ(files.Files(), (std::map<std::string, std::string>{{target, "old"}}));
+
+  const auto replacement = faulty.CreateFileReplacement(target);
+  ASSERT_TRUE(replacement);
+  EXPECT_TRUE(replacement->Append("ne") && replacement->Append("w") && replacement->Commit());
+  EXPECT_EQ(files.Files(), (std::map<std::string, std::string>{{target, "new"}}));
+  EXPECT_FALSE(files.CreateFileReplacement(JoinPath("missing", "t.rux")));
+}
+
 }  // namespace
 }  // namespace conversion
