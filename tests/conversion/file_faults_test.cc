@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "conversion/conversion_job.h"
@@ -30,6 +31,7 @@ struct FaultCase {
   bool folder;  // the folder job on "in", or the single-file job on one file of it
   size_t piece_size;
 };
+void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
 
 constexpr FaultCase kFaultCases[] = {
     {"FileInSmallPieces", false, 5},
@@ -45,14 +47,18 @@ class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
         name_(GetParam().folder ? "in" : Utf8ToText("笔记")),
         output_(JoinPath("out", name_ + ".rux")) {}
 
-  // The input folder, with a UTF-8 and a GB18030 text file, an empty one and
-  // one that is not a text file, and the output folder, with an earlier
-  // template file of the name that the job writes.
+  // The input folder, with a UTF-8 and a GB18030 text file of a few reads
+  // each, an empty one and one that is not a text file, and the output
+  // folder, with an earlier template file of the name that the job writes.
   static void AddFiles(MemoryFileSystem& files, const std::string& output) {
-    files.AddFile(JoinPath("in", "a.txt"),
-                  "\xEF\xBB\xBF<first> & line\r\n\xE4\xB8\xAD\xE6\x96\x87\r\n");
-    files.AddFile(JoinPath("in", Utf8ToText("笔记.txt")),
-                  "\xD6\xD0\xCE\xC4\r\n\x81\x30\x81\x30 four bytes\r\nlast line]]>");
+    std::string utf8 = "\xEF\xBB\xBF";
+    std::string gb18030;
+    for (int line = 0; line < 10; ++line) {
+      utf8 += "<line> & \xE4\xB8\xAD\xE6\x96\x87 " + std::to_string(line) + "\r\n";
+      gb18030 += "\xD6\xD0\xCE\xC4 \x81\x30\x81\x30 ]]> " + std::to_string(line) + "\r\n";
+    }
+    files.AddFile(JoinPath("in", "a.txt"), utf8);
+    files.AddFile(JoinPath("in", Utf8ToText("笔记.txt")), gb18030);
     files.AddFile(JoinPath("in", "empty.txt"), "");
     files.AddFile(JoinPath("in", "notes.md"), "not a text file\r\n");
     files.AddFolder("out");
