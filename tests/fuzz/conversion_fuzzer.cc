@@ -4,9 +4,9 @@
 // each input the files must be the input and exactly one template file that
 // reads back through expat, or, when the job wrote nothing, the earlier
 // template file unchanged: no temporary file. The file must be the Base64 of
-// the document built whole in memory, also when the job reads and writes in
-// pieces of a few bytes. For input that is UTF-8 the lines must read back
-// exactly.
+// the document built whole in memory, whether the job reads and writes the
+// input whole or in small pieces. For input that is UTF-8 the lines must read
+// back exactly.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "conversion/base64.h"
 #include "conversion/conversion_job.h"
