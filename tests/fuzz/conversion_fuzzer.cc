@@ -5,12 +5,13 @@
 // reads back through expat, or, when the job wrote nothing, the earlier
 // template file unchanged: no temporary file. The file must be the Base64 of
 // the document built whole in memory, whether the job reads and writes the
-// input whole or in small pieces. For input that is UTF-8 the lines must read
-// back exactly.
+// input whole or, for one input in eight, also in small pieces. For input
+// that is UTF-8 the lines must read back exactly.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,9 +72,17 @@ bool Convert(Workspace& workspace, size_t piece_size) {
   return written;
 }
 
+// Whether the input also goes through the job in small pieces. Every piece of
+// the document is handed to the job's writing thread and back, so that such a
+// conversion costs about ten whole ones; doing it for one input in eight,
+// picked by its bytes so that a run repeats, lets the fuzzer try about four
+// times as many inputs, and reach the same code.
+bool AlsoInSmallPieces(std::string_view bytes) {
+  return std::hash<std::string_view>()(bytes) % 8 == 0;
+}
+
 // A piece size that cuts an input of `size` bytes into many pieces at varied
-// places: a few bytes, and for a longer input about a 32nd of it, since every
-// piece of the document is handed to the job's writing thread and back.
+// places: a few bytes, and for a longer input about a 32nd of it.
 size_t SmallPieceSize(size_t size) { return 1 + size % 7 + size / 32; }
 
 }  // namespace
@@ -106,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!written) return 0;
   const std::string& file = workspace.expected_files[workspace.output];
   if (file != conversion::EncodeBase64(document)) Fail("not the document built in memory");
-  if (!Convert(workspace, SmallPieceSize(size)) ||
-      workspace.files.Files() != workspace.expected_files) {
+  if (AlsoInSmallPieces(bytes) && (!Convert(workspace, SmallPieceSize(size)) ||
+                                   workspace.files.Files() != workspace.expected_files)) {
     Fail("another file when read and written in small pieces");
   }
 
