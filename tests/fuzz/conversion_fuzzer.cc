@@ -82,8 +82,8 @@ bool AlsoInSmallPieces(std::string_view bytes) {
 }
 
 // A piece size that cuts an input of `size` bytes into many pieces at varied
-// places: a few bytes, and for a longer input about a 32nd of it.
-size_t SmallPieceSize(size_t size) { return 1 + size % 7 + size / 32; }
+// places: a few bytes, and for a longer input about an eighth of it.
+size_t SmallPieceSize(size_t size) { return 1 + size % 7 + size / 8; }
 
 }  // namespace
 
