@@ -51,21 +51,20 @@ tests/package/package_test.sh
 scripts/test-windows.sh
 
 # A bounded fuzzing run of the conversion job (clang's libFuzzer under the
-# sanitizers) from the seed corpus in tests/fuzz/corpus, for one minute. A
-# finding fails the run; its input is kept as build/fuzz/crash-*.
+# sanitizers) from the seed corpus in tests/fuzz/corpus, with its dictionary,
+# for one minute, on inputs of up to 4 KiB. The fuzzer keeps its files in
+# memory. A finding fails the run; its input is kept as build/fuzz/crash-*.
 fuzz_conversion() {
   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DTABULON_FUZZ=ON \
     -DTABULON_WARNINGS_AS_ERRORS=ON -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=OFF
   cmake --build build/fuzz -j "$jobs" --target conversion_fuzzer
   mkdir -p build/fuzz/corpus
-  # Every template file is flushed to disk; in memory that costs nothing.
-  local scratch=/tmp
-  [[ -d /dev/shm && -w /dev/shm ]] && scratch=/dev/shm
-  if ! TMPDIR=$scratch build/fuzz/tests/fuzz/conversion_fuzzer -max_total_time=60 -timeout=10 \
-    -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus >build/fuzz/fuzz.log 2>&1; then
+  if ! build/fuzz/tests/fuzz/conversion_fuzzer -max_total_time=60 -timeout=10 -max_len=4096 \
+    -dict=tests/fuzz/conversion.dict -artifact_prefix=build/fuzz/ \
+    build/fuzz/corpus tests/fuzz/corpus >build/fuzz/fuzz.log 2>&1; then
     cat build/fuzz/fuzz.log
     return 1
   fi
-  tail -n 1 build/fuzz/fuzz.log
+  grep -E "^(#[0-9]+|Done)" build/fuzz/fuzz.log | tail -n 2
 }
 fuzz_conversion

@@ -1,52 +1,48 @@
 // libFuzzer target for the conversion job. Each input is converted as the
-// text file "notes.txt"; the run folder must then hold exactly one template
-// file that reads back through expat, or, when the job wrote nothing, the
-// earlier template file unchanged. The file must be the Base64 of the
-// document built whole in memory, also when the job reads and writes in
-// pieces of a few bytes. For input that is UTF-8 the lines must read back
-// exactly.
+// text file "notes.txt", through files held in memory, so that a run tries
+// many inputs a second; the property test keeps the real files covered. After
+// each input the files must be the input and exactly one template file that
+// reads back through expat, or, when the job wrote nothing, the earlier
+// template file unchanged: no temporary file. The file must be the Base64 of
+// the document built whole in memory, whether the job reads and writes the
+// input whole or, for one input in eight, also in small pieces. For input
+// that is UTF-8 the lines must read back exactly.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "conversion/base64.h"
 #include "conversion/conversion_job.h"
 #include "reference_document.h"
-#include "support/memory_file.h"
-#include "support/temp_dir.h"
+#include "support/memory_file_system.h"
 #include "template_oracle.h"
-#include "textops/files.h"
+#include "textops/codepage.h"
+#include "textops/paths.h"
 
 namespace {
 
-// The folders of the whole fuzzing run, and what the run folder must hold.
+constexpr std::string_view kInputFolder = "in";
+constexpr std::string_view kRunFolder = "run";
+
+// The files of the whole fuzzing run, and what they must hold.
 struct Workspace {
-  Workspace() {
-    std::filesystem::create_directory(input);
-    std::filesystem::create_directory(run);
-    textops::SetRunDirectory(run.string());
-  }
-  testing_support::TempDir temp;
-  std::filesystem::path input = temp.path() / "in";
-  std::filesystem::path run = temp.path() / "run";
-  std::map<std::string, std::string> run_files;
+  Workspace() { files.AddFolder(kRunFolder); }
+  testing_support::MemoryFileSystem files;
+  const std::string input = textops::JoinPath(kInputFolder, "notes.txt");
+  const std::string output = textops::JoinPath(kRunFolder, "notes.rux");
+  std::map<std::string, std::string> expected_files;
 };
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "conversion fault: %s\n", what.c_str());
   std::abort();
-}
-
-std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = testing_support::ReadFile(entry.path());
-  }
-  return files;
 }
 
 // The text of `bytes` when the file is UTF-8, with or without a byte-order
@@ -60,38 +56,68 @@ std::optional<std::u32string> Utf8Text(std::string_view bytes) {
   return testing_support::DecodeUtf8(bytes.substr(0, bytes.find('\0')));
 }
 
+// Converts the input in pieces of `piece_size` bytes; returns whether the job
+// wrote the template file, and checks its message.
+bool Convert(Workspace& workspace, size_t piece_size) {
+  conversion::JobSettings settings;
+  settings.files = &workspace.files;
+  settings.output_folder = std::string(kRunFolder);
+  settings.piece_size = piece_size;
+  std::string message;
+  const bool written = conversion::ConvertTextFile(workspace.input, message, settings);
+  const std::string expected_message = written
+                                           ? textops::Utf8ToText("文件已保存：") + workspace.output
+                                           : textops::Utf8ToText("该txt文件内容为空，或太少。");
+  if (message != expected_message) Fail("wrong message: " + message);
+  return written;
+}
+
+// Whether the input also goes through the job in small pieces. Every piece of
+// the document is handed to the job's writing thread and back, so that such a
+// conversion costs about ten whole ones; doing it for one input in eight,
+// picked by its bytes so that a run repeats, lets the fuzzer try about four
+// times as many inputs, and reach the same code.
+bool AlsoInSmallPieces(std::string_view bytes) {
+  return std::hash<std::string_view>()(bytes) % 8 == 0;
+}
+
+// A piece size that cuts an input of `size` bytes into many pieces at varied
+// places: a few bytes, and for a longer input about an eighth of it.
+size_t SmallPieceSize(size_t size) { return 1 + size % 7 + size / 8; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  testing_support::WriteFile(workspace.input / "notes.txt", bytes);
-  std::string message;
-  const bool written =
-      conversion::ConvertTextFile((workspace.input / "notes.txt").string(), message);
+  workspace.files.AddFile(workspace.input, bytes);
+  workspace.expected_files[workspace.input] = bytes;
+  const std::string document = testing_support::ReferenceDocument(std::string(bytes), "notes");
+  // Whole: the file in one read, the document in one write. (The job's own
+  // piece size would make every conversion allocate, and clear, megabytes.)
+  const bool written = Convert(workspace, std::max(document.size(), size) + 1);
+  if (written != !document.empty()) Fail("written or not unlike the document built in memory");
 
   const std::optional<std::u32string> text = Utf8Text(bytes);
   const std::optional<std::vector<std::string>> expected =
       text ? std::optional(testing_support::ExpectedLines(*text)) : std::nullopt;
+  const std::map<std::string, std::string> files = workspace.files.Files();
   if (written) {
-    workspace.run_files["notes.rux"] = testing_support::ReadFile(workspace.run / "notes.rux");
+    const auto output = files.find(workspace.output);
+    if (output == files.end()) Fail("written, but no template file");
+    workspace.expected_files[workspace.output] = output->second;
   } else if (expected && !expected->empty()) {
     Fail("no template file for a text with lines");
   }
-  if (FilesIn(workspace.run) != workspace.run_files) {
-    Fail("the run folder holds other files than the one template file");
+  if (files != workspace.expected_files) {
+    Fail("the files are not the input and the one template file");
   }
-  const std::string document = testing_support::ReferenceDocument(std::string(bytes), "notes");
-  if (written != !document.empty()) Fail("written or not unlike the document built in memory");
   if (!written) return 0;
-  const std::string& file = workspace.run_files["notes.rux"];
+  const std::string& file = workspace.expected_files[workspace.output];
   if (file != conversion::EncodeBase64(document)) Fail("not the document built in memory");
-  testing_support::MemoryFile input{std::string(bytes)};
-  conversion::JobSettings settings;
-  settings.piece_size = 1 + size % 7;
-  if (!conversion::ConvertOpenedTextFile(&input, "notes.txt", message, settings) ||
-      testing_support::ReadFile(workspace.run / "notes.rux") != file) {
-    Fail("another file when read and written in pieces of a few bytes");
+  if (AlsoInSmallPieces(bytes) && (!Convert(workspace, SmallPieceSize(size)) ||
+                                   workspace.files.Files() != workspace.expected_files)) {
+    Fail("another file when read and written in small pieces");
   }
 
   std::string error;

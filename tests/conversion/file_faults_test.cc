@@ -1,0 +1,178 @@
+// The conversion jobs when a file call fails: a small text file and a small
+// folder are converted through files in memory once without a fault, counting
+// the calls of each kind, and then once per call with that call failing. Each
+// failure must give its message, and leave every file as it was: an earlier
+// template file byte for byte, and no temporary file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "conversion/conversion_job.h"
+#include "conversion/folder_job.h"
+#include "support/faulty_file_system.h"
+#include "support/memory_file_system.h"
+#include "textops/codepage.h"
+#include "textops/paths.h"
+
+namespace conversion {
+namespace {
+
+using testing_support::FaultyFileSystem;
+using testing_support::FileCall;
+using testing_support::FileCallName;
+using testing_support::MemoryFileSystem;
+using textops::JoinPath;
+using textops::Utf8ToText;
+
+struct FaultCase {
+  const char* name;
+  bool folder;  // the folder job on "in", or the single-file job on one file of it
+  size_t piece_size;
+};
+void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
+
+constexpr FaultCase kFaultCases[] = {
+    {"FileInSmallPieces", false, 5},
+    {"FileWhole", false, kTextFilePieceSize},
+    {"FolderInSmallPieces", true, 5},
+    {"FolderWhole", true, kTextFilePieceSize},
+};
+
+class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  FileFaultsTest()
+      : text_file_(JoinPath("in", Utf8ToText("笔记.txt"))),
+        name_(GetParam().folder ? "in" : Utf8ToText("笔记")),
+        output_(JoinPath("out", name_ + ".rux")) {}
+
+  // The input folder, with a UTF-8 and a GB18030 text file of a few reads
+  // each, an empty one and one that is not a text file, and the output
+  // folder, with an earlier template file of the name that the job writes.
+  static void AddFiles(MemoryFileSystem& files, const std::string& output) {
+    std::string utf8 = "\xEF\xBB\xBF";
+    std::string gb18030;
+    for (int line = 0; line < 10; ++line) {
+      utf8 += "<line> & \xE4\xB8\xAD\xE6\x96\x87 " + std::to_string(line) + "\r\n";
+      gb18030 += "\xD6\xD0\xCE\xC4 \x81\x30\x81\x30 ]]> " + std::to_string(line) + "\r\n";
+    }
+    files.AddFile(JoinPath("in", "a.txt"), utf8);
+    files.AddFile(JoinPath("in", Utf8ToText("笔记.txt")), gb18030);
+    files.AddFile(JoinPath("in", "empty.txt"), "");
+    files.AddFile(JoinPath("in", "notes.md"), "not a text file\r\n");
+    files.AddFolder("out");
+    files.AddFile(output, "earlier template file");
+  }
+
+  // Runs the job of the case on `files`; returns its result and sets message_.
+  bool Convert(textops::FileSystem& files) {
+    JobSettings settings;
+    settings.files = &files;
+    settings.output_folder = "out";
+    settings.piece_size = GetParam().piece_size;
+    message_.clear();
+    return GetParam().folder ? ConvertTextFolder("in", message_, settings)
+                             : ConvertTextFile(text_file_, message_, settings);
+  }
+
+  // The message of a job whose call `call` failed, about `failed_path`.
+  std::string ExpectedMessage(FileCall call, const std::string& failed_path) const {
+    switch (call) {
+      case FileCall::kOpen:
+        // A single file that cannot be opened gives no line.
+        if (!GetParam().folder) return Utf8ToText("该txt文件内容为空，或太少。");
+        return Utf8ToText("无法读取文件：") + failed_path;
+      case FileCall::kRead:
+        return Utf8ToText("无法读取文件：") + failed_path;
+      case FileCall::kList:
+        // A folder that cannot be listed looks empty.
+        return Utf8ToText("该文件夹中的txt文件内容都为空，或太少。");
+      case FileCall::kCreate:
+      case FileCall::kAppend:
+      case FileCall::kFlush:
+      case FileCall::kCommit:
+        break;
+    }
+    return name_ + Utf8ToText(".rux文件写入失败。");
+  }
+
+  const std::string text_file_;
+  const std::string name_;  // of the template
+  const std::string output_;
+  std::string message_;
+};
+
+TEST_P(FileFaultsTest, EveryFailingCallKeepsTheFilesAndSaysWhy) {
+  MemoryFileSystem plain_files;
+  AddFiles(plain_files, output_);
+  ASSERT_TRUE(Convert(plain_files)) << message_;
+  const std::string converted = plain_files.Files().at(output_);
+
+  MemoryFileSystem files;
+  AddFiles(files, output_);
+  const std::map<std::string, std::string> before = files.Files();
+  FaultyFileSystem counted(files);
+  ASSERT_TRUE(Convert(counted)) << message_;
+  EXPECT_EQ(message_, Utf8ToText("文件已保存：") + output_);
+  std::map<std::string, std::string> after = before;
+  after[output_] = converted;
+  EXPECT_EQ(files.Files(), after) << "without a fault";
+
+  int faults = 0;
+  for (const FileCall call : testing_support::kFileCalls) {
+    for (int index = 0; index < counted.Calls(call); ++index, ++faults) {
+      SCOPED_TRACE(testing::Message() << FileCallName(call) << " call " << index << " fails");
+      MemoryFileSystem fresh;
+      AddFiles(fresh, output_);
+      FaultyFileSystem faulty(fresh);
+      faulty.FailCall(call, index);
+      EXPECT_FALSE(Convert(faulty));
+      ASSERT_TRUE(faulty.FailedPath()) << "the call was not made";
+      EXPECT_EQ(message_, ExpectedMessage(call, *faulty.FailedPath()));
+      EXPECT_EQ(fresh.Files(), before);
+    }
+  }
+  // Every kind of call that the job makes is tried.
+  for (const FileCall call : {FileCall::kOpen, FileCall::kCreate, FileCall::kRead,
+                              FileCall::kAppend, FileCall::kFlush, FileCall::kCommit}) {
+    EXPECT_GT(counted.Calls(call), 0) << FileCallName(call);
+  }
+  EXPECT_EQ(counted.Calls(FileCall::kList), GetParam().folder ? 1 : 0);
+  RecordProperty("faults", faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, FileFaultsTest, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the table relies on: a replacement is a file of its own until it is
+// committed, so that one left behind shows, also after a failed write.
+TEST(FileFaultsLayersTest, ReplacementIsATemporaryFileUntilCommitted) {
+  MemoryFileSystem files;
+  files.AddFolder("out");
+  const std::string target = JoinPath("out", "t.rux");
+  files.AddFile(target, "old");
+  FaultyFileSystem faulty(files);
+  faulty.FailCall(FileCall::kAppend, 1);
+  {
+    const auto replacement = faulty.CreateFileReplacement(target);
+    ASSERT_TRUE(replacement);
+    EXPECT_TRUE(replacement->Append("abcd"));
+    EXPECT_FALSE(replacement->Append("efgh"));
+    EXPECT_EQ(files.ListFiles("out").size(), 2u);
+    EXPECT_EQ(files.Files().size(), 2u);
+    for (const auto& [path, bytes] : files.Files())
+      EXPECT_EQ(bytes, path == target ? "old" : "abcdef");
+    EXPECT_FALSE(replacement->Commit());
+  }
+  EXPECT_EQ(files.Files(), (std::map<std::string, std::string>{{target, "old"}}));
+
+  const auto replacement = faulty.CreateFileReplacement(target);
+  ASSERT_TRUE(replacement);
+  EXPECT_TRUE(replacement->Append("ne") && replacement->Append("w") && replacement->Commit());
+  EXPECT_EQ(files.Files(), (std::map<std::string, std::string>{{target, "new"}}));
+  EXPECT_FALSE(files.CreateFileReplacement(JoinPath("missing", "t.rux")));
+}
+
+}  // namespace
+}  // namespace conversion
