@@ -89,7 +89,9 @@ bool TemplateFileWriter::Write(std::string_view bytes, bool in_background) {
   if (encoded.size() < encoded_size) encoded.resize(encoded_size);
   EncodeBase64To(bytes, encoded.data());
   const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
-  if (in_background && HandOver(piece)) return true;
+  // A short document is written without a second thread, which would cost
+  // more to start than it saves.
+  if (in_background && ++pieces_written_ > kPiecesBeforeThread && HandOver(piece)) return true;
   // Also when no thread can be had: after the pieces handed over, here.
   return WaitForWrites(0) && file_->Append(piece);
 }

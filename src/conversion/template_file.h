@@ -1,8 +1,8 @@
 // A template file written as a stream: the template document is built in a
 // buffer of a fixed size, from the pieces of template_document.h, and goes
 // into the file as Base64 whenever the buffer fills, so that memory does not
-// grow with the document. The writes of a large document run on a second
-// thread, while the next piece is read and built.
+// grow with the document. The writes of a large document, from its fifth
+// piece on, run on a second thread, while the next piece is read and built.
 #ifndef CONVERSION_TEMPLATE_FILE_H_
 #define CONVERSION_TEMPLATE_FILE_H_
 
@@ -75,10 +75,13 @@ class TemplateFileWriter {
   static constexpr size_t kBuffers = 4;
   std::array<std::string, kBuffers> encoded_;
   size_t next_encoded_ = 0;
+  // The pieces written on this thread before the writing thread starts.
+  static constexpr size_t kPiecesBeforeThread = 4;
+  size_t pieces_written_ = 0;
   bool in_line_ = false;
 
-  // The writing thread, started with the first piece of a document larger
-  // than a piece and ended by the destructor. Piece number n handed over
+  // The writing thread, started with the piece after the first
+  // kPiecesBeforeThread of a document and ended by the destructor. Piece number n handed over
   // waits in pieces_[n % kBuffers]; the thread writes them in order.
   std::thread writer_;
   std::mutex mutex_;

@@ -435,8 +435,9 @@ void BuildContent(Chunk& chunk, Form form, bool cr_lf, std::string& decoded) {
 }
 
 // Chunks in flight, built on worker threads and handed to the sink in the
-// order they came. The workers start with the second chunk in flight, so a
-// text of one chunk is built on the calling thread alone.
+// order they came. A worker starts when a chunk finds no worker free, so a
+// text of one chunk is built on the calling thread alone, and a short one
+// starts fewer workers than it may.
 class ChunkPipeline {
  public:
   enum class Status { kGoOn, kTextEnded, kSinkStopped };
@@ -472,12 +473,15 @@ class ChunkPipeline {
       BuildContent(*spare_, form_, cr_lf_, decoded_);
       return Deliver(*spare_);
     }
-    if (threads_.empty()) StartWorkers();
+    bool all_busy = false;
     {
       const std::lock_guard lock(mutex_);
       queue_.push_back(spare_.get());
+      all_busy = idle_ < queue_.size();
     }
     ready_.notify_one();
+    // A worker more, up to their number, when none is free for the chunk.
+    if (all_busy && threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
     in_flight_.push_back(std::move(spare_));
     while (!in_flight_.empty() && (in_flight_.size() >= most_in_flight_ || OldestIsDone())) {
       if (const Status status = DeliverOldest(); status != Status::kGoOn) return status;
@@ -494,15 +498,13 @@ class ChunkPipeline {
   }
 
  private:
-  void StartWorkers() {
-    for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
-  }
-
   void Work() {
     std::string decoded;
     std::unique_lock lock(mutex_);
     for (;;) {
+      ++idle_;
       ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
       if (stopping_) return;
       Chunk* chunk = queue_.front();
       queue_.pop_front();
@@ -547,6 +549,7 @@ class ChunkPipeline {
   std::condition_variable ready_;  // a chunk was queued, or stopping_
   std::condition_variable done_;   // a chunk is done
   std::deque<Chunk*> queue_;       // guarded by mutex_
+  size_t idle_ = 0;                // workers waiting for a chunk; guarded by mutex_
   bool stopping_ = false;          // guarded by mutex_
   std::vector<std::jthread> threads_;
 };
@@ -565,6 +568,16 @@ size_t AfterLastLineBreak(std::string_view piece, Form form) {
     if (piece.substr(at - 2, 2) == lf) return at;
   }
   return std::string_view::npos;
+}
+
+// Where a chunk of bytes may end in `piece`: not at its last byte, which may
+// be the end of the text. At the end of the text a four-byte GB18030 form cut
+// short takes the bytes after it, a LF among them, into one U+FFFD; with
+// more text behind it, its first byte alone is invalid. A chunk followed by a
+// byte of the piece decodes as it does in the whole text. In UTF-16 a LF is
+// never taken into another character.
+std::string_view Lookahead(std::string_view piece, bool utf16) {
+  return utf16 || piece.empty() ? piece : piece.substr(0, piece.size() - 1);
 }
 
 // True when the character before the line break that ends `bytes` is CR.
@@ -594,15 +607,17 @@ LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& 
     if (pieces.at_end()) {
       chunk.bytes.assign(piece);
       chunk.text_ends = true;
-    } else if (const size_t cut = AfterLastLineBreak(piece, survey.form);
+    } else if (const size_t cut = AfterLastLineBreak(Lookahead(piece, utf16), survey.form);
                cut != std::string_view::npos) {
       chunk.bytes.assign(piece.substr(0, cut));
+      // A NUL right after the break ends the text with the chunk.
+      chunk.text_ends = !utf16 && piece[cut] == '\0';
       line_open = survey.cr_lf && !CrBeforeLastBreak(chunk.bytes, survey.form);
       used = cut;
     } else {
-      // A line longer than a piece: decoded here, up to a character that the
-      // next piece may complete, and not between a CR and a LF that may come
-      // after it.
+      // A line longer than a piece (or a piece whose only break is its last
+      // byte): decoded here, up to a character that the next piece may
+      // complete, and not between a CR and a LF that may come after it.
       chunk.decoded = true;
       const std::string_view text =
           DecodePiece(pieces, survey.form, decoded, used, chunk.text_ends);
@@ -611,7 +626,11 @@ LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& 
         chunk.bytes.pop_back();
         used -= utf16 ? 2 : 1;
       }
-      line_open = line_open || !chunk.bytes.empty();
+      if (chunk.bytes.ends_with('\n')) {
+        line_open = survey.cr_lf && !chunk.bytes.ends_with("\r\n");
+      } else {
+        line_open = line_open || !chunk.bytes.empty();
+      }
     }
     if (!chunk.bytes.empty() || chunk.text_ends) {
       const bool last = chunk.text_ends;

@@ -114,6 +114,13 @@ const std::vector<LineCase>& LineCases() {
        .lines = {"\xEF\xBF\xBD"
                  "0",
                  "\xC2\x80"}},
+      // At the end of the text it takes the rest into one U+FFFD instead.
+      {.name = "GB18030 four-byte form cut short at the end of the file",
+       .bytes = "\r\nc\r\x81\x30\n",
+       .lines = {"", "c\r\xEF\xBF\xBD"}},
+      {.name = "GB18030 four-byte form cut short before a NUL",
+       .bytes = "a\n\x81\x30\n\0b\n"s,
+       .lines = {"a", "\xEF\xBF\xBD"}},
       {.name = "UTF-16 LF inside a CR LF line",
        .bytes = "\xFF\xFE"
                 "a\0\r\0\n\0b\0\n\0c\0"s,

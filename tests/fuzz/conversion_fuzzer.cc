@@ -5,7 +5,8 @@
 // reads back through expat, or, when the job wrote nothing, the earlier
 // template file unchanged: no temporary file. The file must be the Base64 of
 // the document built whole in memory, whether the job reads and writes the
-// input whole or, for one input in eight, also in small pieces. For input
+// input whole or, for some inputs, also in small pieces on 1, 2 or 8 worker
+// threads. For input
 // that is UTF-8 the lines must read back exactly.
 #include <algorithm>
 #include <cstdint>
@@ -56,13 +57,14 @@ std::optional<std::u32string> Utf8Text(std::string_view bytes) {
   return testing_support::DecodeUtf8(bytes.substr(0, bytes.find('\0')));
 }
 
-// Converts the input in pieces of `piece_size` bytes; returns whether the job
-// wrote the template file, and checks its message.
-bool Convert(Workspace& workspace, size_t piece_size) {
+// Converts the input in pieces of `piece_size` bytes on `workers` threads;
+// returns whether the job wrote the template file, and checks its message.
+bool Convert(Workspace& workspace, size_t piece_size, unsigned workers) {
   conversion::JobSettings settings;
   settings.files = &workspace.files;
   settings.output_folder = std::string(kRunFolder);
   settings.piece_size = piece_size;
+  settings.workers = workers;
   std::string message;
   const bool written = conversion::ConvertTextFile(workspace.input, message, settings);
   const std::string expected_message = written
@@ -72,13 +74,18 @@ bool Convert(Workspace& workspace, size_t piece_size) {
   return written;
 }
 
-// Whether the input also goes through the job in small pieces. Every piece of
-// the document is handed to the job's writing thread and back, so that such a
-// conversion costs about ten whole ones; doing it for one input in eight,
-// picked by its bytes so that a run repeats, lets the fuzzer try about four
-// times as many inputs, and reach the same code.
-bool AlsoInSmallPieces(std::string_view bytes) {
-  return std::hash<std::string_view>()(bytes) % 8 == 0;
+// The worker threads with which the input also goes through the job in small
+// pieces, or nullopt when it does not: for one input in 32 on one thread, for
+// one in 128 on 2 or 8, picked by its bytes so that a run repeats. In small
+// pieces a conversion costs about three whole ones, on worker threads about
+// ten (starting them, under the sanitizers, most of it); so the fuzzer still
+// tries some 5,000 inputs a second, and the property test converts every one
+// of its inputs in small pieces on 1, 2 and 8 threads.
+std::optional<unsigned> SmallPieceWorkers(std::string_view bytes) {
+  const size_t hash = std::hash<std::string_view>()(bytes);
+  if (hash % 32 != 0) return std::nullopt;
+  if (hash % 128 != 0) return 1;
+  return hash / 128 % 2 == 0 ? 2 : 8;
 }
 
 // A piece size that cuts an input of `size` bytes into many pieces at varied
@@ -95,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string document = testing_support::ReferenceDocument(std::string(bytes), "notes");
   // Whole: the file in one read, the document in one write. (The job's own
   // piece size would make every conversion allocate, and clear, megabytes.)
-  const bool written = Convert(workspace, std::max(document.size(), size) + 1);
+  const bool written = Convert(workspace, std::max(document.size(), size) + 1,
+                               /*workers=*/1);
   if (written != !document.empty()) Fail("written or not unlike the document built in memory");
 
   const std::optional<std::u32string> text = Utf8Text(bytes);
@@ -115,8 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!written) return 0;
   const std::string& file = workspace.expected_files[workspace.output];
   if (file != conversion::EncodeBase64(document)) Fail("not the document built in memory");
-  if (AlsoInSmallPieces(bytes) && (!Convert(workspace, SmallPieceSize(size)) ||
-                                   workspace.files.Files() != workspace.expected_files)) {
+  if (const std::optional<unsigned> workers = SmallPieceWorkers(bytes);
+      workers && (!Convert(workspace, SmallPieceSize(size), *workers) ||
+                  workspace.files.Files() != workspace.expected_files)) {
     Fail("another file when read and written in small pieces");
   }
 
