@@ -459,8 +459,12 @@ class ChunkPipeline {
 
   // A chunk to fill and then Submit, empty but with buffers of an earlier one.
   Chunk& NewChunk() {
-    if (!spare_) spare_ = std::make_unique<Chunk>();
-    Chunk& chunk = *spare_;
+    if (!filling_ && !delivered_.empty()) {
+      filling_ = std::move(delivered_.back());
+      delivered_.pop_back();
+    }
+    if (!filling_) filling_ = std::make_unique<Chunk>();
+    Chunk& chunk = *filling_;
     chunk.bytes.clear();
     chunk.decoded = chunk.line_open = chunk.text_ends = chunk.done = false;
     return chunk;
@@ -469,20 +473,20 @@ class ChunkPipeline {
   // Puts the chunk from NewChunk in flight, and hands on the chunks that are
   // done, waiting for the oldest while too many are in flight.
   Status Submit() {
-    if (in_flight_.empty() && spare_->text_ends) {
-      BuildContent(*spare_, form_, cr_lf_, decoded_);
-      return Deliver(*spare_);
+    if (in_flight_.empty() && filling_->text_ends) {
+      BuildContent(*filling_, form_, cr_lf_, decoded_);
+      return Deliver(*filling_);
     }
     bool all_busy = false;
     {
       const std::lock_guard lock(mutex_);
-      queue_.push_back(spare_.get());
+      queue_.push_back(filling_.get());
       all_busy = idle_ < queue_.size();
     }
     ready_.notify_one();
     // A worker more, up to their number, when none is free for the chunk.
     if (all_busy && threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
-    in_flight_.push_back(std::move(spare_));
+    in_flight_.push_back(std::move(filling_));
     while (!in_flight_.empty() && (in_flight_.size() >= most_in_flight_ || OldestIsDone())) {
       if (const Status status = DeliverOldest(); status != Status::kGoOn) return status;
     }
@@ -526,9 +530,9 @@ class ChunkPipeline {
       std::unique_lock lock(mutex_);
       done_.wait(lock, [this] { return in_flight_.front()->done; });
     }
-    spare_ = std::move(in_flight_.front());
+    delivered_.push_back(std::move(in_flight_.front()));
     in_flight_.pop_front();
-    return Deliver(*spare_);
+    return Deliver(*delivered_.back());
   }
 
   Status Deliver(const Chunk& chunk) {
@@ -541,9 +545,10 @@ class ChunkPipeline {
   const Form form_;
   const bool cr_lf_;
   const ContentSink& sink_;
-  std::unique_ptr<Chunk> spare_;
-  std::string decoded_;                           // for a chunk built on the calling thread
-  std::deque<std::unique_ptr<Chunk>> in_flight_;  // oldest first
+  std::unique_ptr<Chunk> filling_;
+  std::vector<std::unique_ptr<Chunk>> delivered_;  // their buffers serve again
+  std::string decoded_;                            // for a chunk built on the calling thread
+  std::deque<std::unique_ptr<Chunk>> in_flight_;   // oldest first
 
   std::mutex mutex_;
   std::condition_variable ready_;  // a chunk was queued, or stopping_
