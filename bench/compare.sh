@@ -19,6 +19,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/timing.sh
+source "$root/bench/timing.sh"
 build=${BUILD_DIR:-}
 gib=false
 runs=5
@@ -56,19 +58,6 @@ require_disk() {
 convert() { "$build/bench/convert_file" "$1" "$work/run" "$workers" >/dev/null; }
 encode_document() { base64 -w0 "$work/document.xml" >"$work/document.b64"; }
 
-# Prints the wall time of the command, in nanoseconds.
-nanoseconds() {
-  local start
-  start=$(date +%s%N)
-  "$@"
-  echo $(($(date +%s%N) - start))
-}
-
-# Prints the median of the nanosecond figures given as arguments, in seconds.
-median_seconds() {
-  printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e9 }'
-}
-
 # Prints the nanosecond figures given as arguments in seconds, on one line.
 seconds() { printf '%s\n' "$@" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 / 1e9 } END { print "" }'; }
 
@@ -77,9 +66,6 @@ peak_rss_mib() {
   /usr/bin/time -v "$build/bench/convert_file" "$1" "$work/run" "$workers" 2>&1 >/dev/null |
     awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }'
 }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v v="$1" -v max="$2" 'BEGIN { print (v <= max ? "ok" : "MISSED") }'; }
 
 # report NAME VALUE UNIT TARGET
 report() { printf '%-36s %8s%-2s (target <= %s)  %s\n' "$1" "$2" "$3" "$4" "$(verdict "$2" "$4")"; }
@@ -101,9 +87,9 @@ compare_100_mib() {
     job_times+=("$(nanoseconds convert "$input")")
     base64_times+=("$(nanoseconds encode_document)")
   done
-  job=$(median_seconds "${job_times[@]}")
+  job=$(printf '%s\n' "${job_times[@]}" | median_seconds)
   local base64_time
-  base64_time=$(median_seconds "${base64_times[@]}")
+  base64_time=$(printf '%s\n' "${base64_times[@]}" | median_seconds)
   echo "$1, 100 MiB; document: $(stat -c %s "$work/document.xml") bytes; median of $runs runs"
   printf '%-36s %8s s   (runs: %s)\n' "conversion job" "$job" "$(seconds "${job_times[@]}")" \
     "base64 -w0 of the document" "$base64_time" "$(seconds "${base64_times[@]}")"
@@ -129,7 +115,7 @@ if $gib; then
   for ((i = 0; i < (runs + 1) / 2; i++)); do
     gib_times+=("$(nanoseconds convert "$work/notes.txt")")
   done
-  gib_job=$(median_seconds "${gib_times[@]}")
+  gib_job=$(printf '%s\n' "${gib_times[@]}" | median_seconds)
   echo "utf8, 1 GiB; median of ${#gib_times[@]} runs"
   printf '%-36s %8s s   (runs: %s)\n' "conversion job" "$gib_job" "$(seconds "${gib_times[@]}")"
   report "1 GiB time / 100 MiB time" "$(ratio "$gib_job" "$job")" x 10.5

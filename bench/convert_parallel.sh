@@ -13,6 +13,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/timing.sh
+source "$root/bench/timing.sh"
 build=${BUILD_DIR:-}
 runs=5
 while (($#)); do
@@ -39,25 +41,12 @@ paths=("$work"/texts/*.txt)
 
 convert() { "$converter" -q -o "$work/run" -j "$1" "${paths[@]}"; }
 
-# Prints the wall time of the command, in nanoseconds.
-nanoseconds() {
-  local start
-  start=$(date +%s%N)
-  "$@"
-  echo $(($(date +%s%N) - start))
-}
-
-# Prints the median of the nanosecond figures on stdin, in seconds.
-median_seconds() { sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e9 }'; }
-
 # Prints the peak RSS in bytes of one run with -j $1.
 peak_rss() {
   /usr/bin/time -v "$converter" -q -o "$work/run" -j "$1" "${paths[@]}" 2>&1 >/dev/null |
     awk -F': ' '/Maximum resident set size/ { print $2 * 1024 }'
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v v="$1" -v max="$2" 'BEGIN { print (v <= max ? "ok" : "MISSED") }'; }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }
 
 convert 2 # warms the page cache

@@ -65,6 +65,15 @@ keys_to() {
 }
 program_running() { kill -0 "$program_pid" 2>/dev/null; }
 
+# Clicks the close box, which wine draws at the right end of the caption, and
+# waits for the program to end.
+close_main_window() {
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 11))" click 1
+  wait_for 100 bash -c "! kill -0 $program_pid" || fail "the program did not end after its window closed"
+  program_pid=
+}
+
 cp "$exe" "$work/tabulon-forge.exe"
 printf 'one\r\ntwo' >"$work/abc.txt"
 mkdir "$work/texts"
@@ -115,11 +124,7 @@ wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start in f
 keys_to "$(window_named '^提示$')" Return
 wait_for 100 no_window_named '^提示$' || fail "the box did not close"
 
-# The close box, which wine draws at the right end of the caption.
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 11))" click 1
-wait_for 100 bash -c "! kill -0 $program_pid" || fail "the program did not end after its window closed"
-program_pid=
+close_main_window
 
 # A path given at start, as Windows passes a file dropped onto the .exe: the
 # program takes it as Browse and OK would, so Start is enabled at once, two
@@ -138,8 +143,5 @@ wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start with
 [[ $(cat "$work/abc.rux" 2>/dev/null) == "$expected" ]] || fail "abc.rux from the given path holds the wrong bytes"
 keys_to "$(window_named '^提示$')" Return
 wait_for 100 no_window_named '^提示$' || fail "the box did not close"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 11))" click 1
-wait_for 100 bash -c "! kill -0 $program_pid" || fail "the program did not end after its window closed"
-program_pid=
+close_main_window
 echo "PASS"
