@@ -50,6 +50,12 @@ void TakeChosenPath(Toolkit& toolkit, const std::string& path,
   }
 }
 
+// Puts the notice label's text of the window definition back.
+void RestoreNotice(Toolkit& toolkit) {
+  toolkit.SetText(Control::kNoticeLabel,
+                  Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
+}
+
 // The index of the mode list's item whose value is `value`; -1 for none.
 int ItemWithValue(Toolkit& toolkit, int value) {
   for (int index = 0; toolkit.ItemValue(index) != -1; ++index) {
@@ -97,8 +103,7 @@ void SelectMode(ProgramState& state, Toolkit& toolkit) {
 
 void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kBrowseButton, false);
-  toolkit.SetText(Control::kNoticeLabel,
-                  Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
+  RestoreNotice(toolkit);
   switch (state.mode) {
     case 0:
       if (toolkit.RunFileDialog()) {
@@ -162,10 +167,7 @@ void StartConversion(ProgramState& state, Toolkit& toolkit) {
     // The job found nothing at the path: it has gone since Browse.
     toolkit.ShowMessageBox(Say(folder ? kChooseFolder : kChooseTxtFile), Say(kErrorTitle));
   } else {
-    if (progress_shown) {
-      toolkit.SetText(Control::kNoticeLabel,
-                      Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
-    }
+    if (progress_shown) RestoreNotice(toolkit);
     toolkit.ShowMessageBox(message, Say(kErrorTitle));
   }
 }
@@ -179,8 +181,7 @@ void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& pat
   state.mode = ItemWithValue(toolkit, folder ? 1 : 0);
   toolkit.SelectItem(state.mode);
   toolkit.SetText(Control::kPromptLabel, Say(folder ? kFolderPrompt : kFilePrompt));
-  toolkit.SetText(Control::kNoticeLabel,
-                  Say(DefinitionOf(MainWindowDefinition(), Control::kNoticeLabel).text));
+  RestoreNotice(toolkit);
   if (folder) {
     toolkit.HoldFolderDialogPath(path);
     TakeChosenPath(toolkit, path, IsAcceptableFolder, kNoTxtInFolder);
