@@ -104,15 +104,21 @@ check_stopped() {  # check_stopped HOW
 }
 
 if [[ -n $windows ]]; then
-  # Ctrl+C typed on the console, once the conversion has started.
+  # Ctrl+C typed on the console, once the conversion has started. The
+  # terminal may also send SIGINT to the shell that script starts, which
+  # must live on to write the status.
   printf 'earlier' >out/big.rux
   rm -f status
   {
     wait_for_temporary_file || fail "Ctrl+C: no temporary file seen"
     printf '\003'
-    until [[ -s status ]]; do sleep 0.01; done
-  } | script -qc "$(printf '%q ' "$runner" "$program" -o out big.txt) 2>stderr; echo \$? >status" \
+    for _ in $(seq 1 6000); do
+      [[ -s status ]] && break
+      sleep 0.01
+    done
+  } | script -qc "trap : INT; $(printf '%q ' "$runner" "$program" -o out big.txt) 2>stderr; echo \$? >status" \
     /dev/null >/dev/null
+  [[ -s status ]] || fail "Ctrl+C: the program did not end"
   status=$(<status)
   check_stopped Ctrl+C
   echo "convert program test: passed"
