@@ -79,7 +79,7 @@ bool Convert(Workspace& workspace, size_t piece_size, unsigned workers) {
 // one in 128 on 2 or 8, picked by its bytes so that a run repeats. In small
 // pieces a conversion costs about three whole ones, on worker threads about
 // ten (starting them, under the sanitizers, most of it); so the fuzzer still
-// tries some 5,000 inputs a second, and the property test converts every one
+// tries some 6,000 inputs a second, and the property test converts every one
 // of its inputs in small pieces on 1, 2 and 8 threads.
 std::optional<unsigned> SmallPieceWorkers(std::string_view bytes) {
   const size_t hash = std::hash<std::string_view>()(bytes);
