@@ -3,14 +3,16 @@
 # window shown, its timer ticking and the progress shown, and alone; reports
 # how much longer it takes through the window (target: at most 1.05x) and the
 # longest gap between two timer events meanwhile (target: at most 300 ms).
-# Each time is the best of N runs (default 3). The Qt window runs under Xvfb;
+# Each time is the median of N runs (default 9), the two ways taken in turns:
+# on a virtual machine the time of writing the 1.9 GB output varies by a
+# second or more from run to run. The Qt window runs under Xvfb;
 # with --windows the Win32 window runs under wine, in a wine session of its
 # own (scripts/wine-session.sh).
 #   BUILD_DIR=build/release bench/window_job.sh [--windows] [--runs N] [--mib M]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 windows=false
-runs=3
+runs=9
 mib=1024
 while (($#)); do
   case $1 in

@@ -1,8 +1,8 @@
 // Times a conversion through the real window (the toolkit's job wait, with
 // the window shown, its timer ticking and the progress shown) against the
 // same job alone, and finds the longest gap between two timer events of the
-// window while it converts. The times are the best of RUNS runs of each, the
-// gap the longest of all runs. For bench/window_job.sh.
+// window while it converts. The times are the medians of RUNS runs of each,
+// the gap the longest of all runs. For bench/window_job.sh.
 // Usage: window_job_bench TEXT_FILE RUN_FOLDER RUNS
 #include <algorithm>
 #include <chrono>
@@ -102,16 +102,25 @@ class Bench {
   bool converted_ = true;
 };
 
+Clock::duration Median(std::vector<Clock::duration> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 int Run(ui::Toolkit& toolkit, char** argv) {
   Bench bench(toolkit, textops::Utf8ToText(argv[1]));
   const int runs = std::max(1, std::atoi(argv[3]));
-  Clock::duration job = Clock::duration::max();
-  Clock::duration window = Clock::duration::max();
+  std::vector<Clock::duration> jobs;
+  std::vector<Clock::duration> windows;
   Clock::duration longest_gap{};
+  // Paired runs in turns, so that neither way always comes after the other.
   for (int run = 0; run < runs; ++run) {
-    job = std::min(job, bench.TimeJob());
-    window = std::min(window, bench.TimeThroughWindow(longest_gap));
+    if (run % 2 == 0) jobs.push_back(bench.TimeJob());
+    windows.push_back(bench.TimeThroughWindow(longest_gap));
+    if (run % 2 == 1) jobs.push_back(bench.TimeJob());
   }
+  const Clock::duration job = Median(jobs);
+  const Clock::duration window = Median(windows);
   if (!bench.converted()) {
     std::fprintf(stderr, "window_job_bench: the conversion failed\n");
     return 2;
