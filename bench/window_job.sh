@@ -2,7 +2,9 @@
 # Converts a generated 1 GiB text file through the real window, with the
 # window shown, its timer ticking and the progress shown, and alone; reports
 # how much longer it takes through the window (target: at most 1.05x) and the
-# longest gap between two timer events meanwhile (target: at most 300 ms).
+# longest gap between two timer events meanwhile (target: at most 300 ms),
+# and the largest share of a conversion's time that the window's thread was
+# busy.
 # Each time is the median of N runs (default 9), the two ways taken in turns:
 # on a virtual machine the time of writing the 1.9 GB output varies by a
 # second or more from run to run. The Qt window runs under Xvfb;

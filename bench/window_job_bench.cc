@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stop_token>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,13 @@ constexpr double kLongestGapTarget = 0.300;  // seconds
 constexpr double kSlowdownTarget = 1.05;
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The processor time that the calling thread has used, in seconds.
+double ThreadProcessorSeconds() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
 
 // Converts `path` as the Start button does; the .rux goes into the run
 // directory, from which the one of the run before is removed first.
@@ -72,6 +80,7 @@ class Bench {
     conversion::JobProgress progress;
     bool converted = false;
     const Clock::time_point start = Clock::now();
+    const double processor_start = ThreadProcessorSeconds();
     toolkit_.RunJobProcessingEvents(
         [&](std::stop_token stop) { converted = Convert(path_, &progress, std::move(stop)); },
         progress,
@@ -80,6 +89,8 @@ class Bench {
                            textops::Utf8ToText("正在转换：" + std::to_string(percent) + "%"));
         });
     const Clock::duration time = Clock::now() - start;
+    busiest_window_ =
+        std::max(busiest_window_, (ThreadProcessorSeconds() - processor_start) / Seconds(time));
     converted_ &= converted;
     for (size_t i = 1; i < ticks_.size(); ++i) {
       longest_gap = std::max(longest_gap, ticks_[i] - ticks_[i - 1]);
@@ -88,6 +99,10 @@ class Bench {
   }
 
   bool converted() const { return converted_; }
+
+  // The largest share of a conversion's time that the window's thread was
+  // busy: the window's own cost.
+  double busiest_window() const { return busiest_window_; }
 
  private:
   void RemoveOutput() {
@@ -100,6 +115,7 @@ class Bench {
   const std::string path_;
   std::vector<Clock::time_point> ticks_;
   bool converted_ = true;
+  double busiest_window_ = 0;
 };
 
 Clock::duration Median(std::vector<Clock::duration> times) {
@@ -128,9 +144,10 @@ int Run(ui::Toolkit& toolkit, char** argv) {
   const double slowdown = Seconds(window) / Seconds(job);
   std::printf(
       "job alone %.2f s, through the window %.2f s: %.3fx (target at most %.2fx); "
-      "longest gap between two timer events %.0f ms (target at most %.0f ms)\n",
+      "longest gap between two timer events %.0f ms (target at most %.0f ms); "
+      "the window's thread busy at most %.1f%% of a conversion's time\n",
       Seconds(job), Seconds(window), slowdown, kSlowdownTarget, Seconds(longest_gap) * 1000,
-      kLongestGapTarget * 1000);
+      kLongestGapTarget * 1000, bench.busiest_window() * 100);
   return slowdown <= kSlowdownTarget && Seconds(longest_gap) <= kLongestGapTarget ? 0 : 1;
 }
 
