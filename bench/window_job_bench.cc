@@ -8,9 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stop_token>
-#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
