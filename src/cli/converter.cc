@@ -112,7 +112,7 @@ std::vector<Input> PlanInputs(const std::vector<std::string>& paths,
     input.path = path;
     std::string name;
     if (IsFolder(path)) {
-      if (conversion::TextFilesIn(path).empty()) {
+      if (const auto names = conversion::TextFilesIn(path); !names || names->empty()) {
         input.refusal = Say("该文件夹中没有txt文件。");
       } else {
         input.kind = InputKind::kFolder;

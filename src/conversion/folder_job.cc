@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "conversion/template_job.h"
+#include "textops/codepage.h"
 #include "textops/paths.h"
 #include "textops/text.h"
 
@@ -22,20 +23,28 @@ uint64_t BytesToRead(textops::FileSystem& files, const std::vector<std::string>&
 
 }  // namespace
 
-std::vector<std::string> TextFilesIn(std::string_view folder, textops::FileSystem& files) {
-  std::vector<std::string> names = files.ListFiles(folder);
+std::optional<std::vector<std::string>> TextFilesIn(std::string_view folder,
+                                                    textops::FileSystem& files) {
+  std::optional<std::vector<std::string>> listed = files.ListFiles(folder);
+  if (!listed) return std::nullopt;
+  std::vector<std::string>& names = *listed;
   std::erase_if(names,
                 [](const std::string& name) { return !textops::HasTextFileExtension(name); });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return textops::CompareNaturally(a, b) < 0;
   });
-  return names;
+  return listed;
 }
 
 bool ConvertTextFolder(std::string_view folder, std::string& message, const JobSettings& settings) {
   textops::FileSystem& files = *settings.files;
   if (!files.FileExists(folder)) return false;
-  std::vector<std::string> paths = TextFilesIn(folder, files);
+  std::optional<std::vector<std::string>> names = TextFilesIn(folder, files);
+  if (!names) {
+    message = textops::Utf8ToText("无法读取文件夹：") + std::string(folder);
+    return false;
+  }
+  std::vector<std::string>& paths = *names;
   for (std::string& name : paths) name = textops::JoinPath(folder, name);
   if (settings.progress != nullptr) settings.progress->total = BytesToRead(files, paths);
   TemplateJob job(textops::FolderName(folder), settings);

@@ -3,6 +3,7 @@
 #ifndef CONVERSION_FOLDER_JOB_H_
 #define CONVERSION_FOLDER_JOB_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,10 @@ namespace conversion {
 // FIFOs and dangling links too, so that the job reports them rather than
 // passing over them) whose extension is exactly ".txt", ordered by
 // textops::CompareNaturally. Subfolders, links to folders and files with any
-// other extension (also ".TXT") are left out. Empty for a missing folder.
-std::vector<std::string> TextFilesIn(std::string_view folder,
-                                     textops::FileSystem& files = textops::LocalFileSystem());
+// other extension (also ".TXT") are left out. nullopt when the folder cannot
+// be listed whole (a missing folder too).
+std::optional<std::vector<std::string>> TextFilesIn(
+    std::string_view folder, textops::FileSystem& files = textops::LocalFileSystem());
 
 // Turns the text files of `folder` (TextFilesIn, in that order) into the
 // template file "<F>.rux" in the output folder, where <F> is the folder's
@@ -33,6 +35,8 @@ std::vector<std::string> TextFilesIn(std::string_view folder,
 // Returns true when the template file was written; `message` then reads
 // "文件已保存：" followed by the output path. Otherwise returns false and:
 // - when `folder` does not exist, leaves `message` as it was;
+// - when it cannot be listed whole, sets it to "无法读取文件夹：" and its
+//   path, and writes nothing;
 // - when no file gives a line, sets it to
 //   "该文件夹中的txt文件内容都为空，或太少。" and writes nothing;
 // - otherwise sets it as TemplateJob::Finish tells: a file that cannot be

@@ -90,9 +90,9 @@ bool FileExists(std::string_view path);
 // order. A symbolic link counts as what it points to, so links to folders are
 // left out, while FIFOs, devices, sockets and dangling links are listed: a
 // user sees them among the files, and a job that cannot read one must say so
-// rather than pass over it. Empty for a missing or unreadable folder and for
-// the empty path.
-std::vector<std::string> ListFiles(std::string_view folder);
+// rather than pass over it. nullopt when the folder cannot be listed whole:
+// a missing or unreadable folder, the empty path, an error part-way.
+std::optional<std::vector<std::string>> ListFiles(std::string_view folder);
 
 // Returns the name that the folder `folder` goes by, made a valid file name
 // with ValidFileName: its last path part (trailing separators passed over;
@@ -117,7 +117,7 @@ class FileSystem {
   virtual std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) = 0;
   virtual std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) = 0;
   virtual bool FileExists(std::string_view path) = 0;
-  virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
+  virtual std::optional<std::vector<std::string>> ListFiles(std::string_view folder) = 0;
 };
 
 FileSystem& LocalFileSystem();

@@ -233,12 +233,15 @@ std::string FolderName(std::string_view folder) {
   return name.empty() ? Utf8ToText("根目录") : ValidFileName(name);
 }
 
-std::vector<std::string> ListFiles(std::string_view folder) {
-  std::vector<std::string> names;
-  if (folder.empty()) return names;
+std::optional<std::vector<std::string>> ListFiles(std::string_view folder) {
+  if (folder.empty()) return std::nullopt;
   DIR* dir = opendir(SystemPath(folder).c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;  // readdir tells its end from an error only by errno
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
     bool folder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat status;  // follows a link to what it points to
@@ -246,7 +249,9 @@ std::vector<std::string> ListFiles(std::string_view folder) {
     }
     if (!folder) names.push_back(Utf8ToText(entry->d_name));
   }
+  const bool whole = errno == 0;
   closedir(dir);
+  if (!whole) return std::nullopt;
   return names;
 }
 

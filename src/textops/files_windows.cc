@@ -307,23 +307,29 @@ bool FileExists(std::string_view path) {
          pattern.find_first_of(L"*?") == std::wstring::npos;
 }
 
-std::vector<std::string> ListFiles(std::string_view folder) {
-  std::vector<std::string> names;
-  if (folder.empty()) return names;
+std::optional<std::vector<std::string>> ListFiles(std::string_view folder) {
+  if (folder.empty()) return std::nullopt;
   std::wstring pattern = SystemPath(folder);
-  if (pattern.empty()) return names;
+  if (pattern.empty()) return std::nullopt;
   if (pattern.back() != L'\\') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
   const HANDLE search =
       FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  std::vector<std::string> names;
+  if (search == INVALID_HANDLE_VALUE) {
+    // The root of an empty drive has no entry at all, not even "." and "..".
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+    return std::nullopt;
+  }
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       names.push_back(WideToText(found.cFileName));
     }
   } while (FindNextFileW(search, &found));
+  const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
+  if (!whole) return std::nullopt;
   return names;
 }
 

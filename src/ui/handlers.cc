@@ -1,10 +1,12 @@
 #include "ui/handlers.h"
 
 #include <exception>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
@@ -77,7 +79,10 @@ bool IsAcceptableFile(const std::string& path) {
   return textops::FileExists(path) && textops::HasTextFileExtension(path);
 }
 
-bool IsAcceptableFolder(const std::string& path) { return !conversion::TextFilesIn(path).empty(); }
+bool IsAcceptableFolder(const std::string& path) {
+  const std::optional<std::vector<std::string>> names = conversion::TextFilesIn(path);
+  return names && !names->empty();
+}
 
 void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
   state.mode = -1;

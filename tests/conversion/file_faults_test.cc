@@ -86,8 +86,7 @@ class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
       case FileCall::kRead:
         return Utf8ToText("无法读取文件：") + failed_path;
       case FileCall::kList:
-        // A folder that cannot be listed looks empty.
-        return Utf8ToText("该文件夹中的txt文件内容都为空，或太少。");
+        return Utf8ToText("无法读取文件夹：") + failed_path;
       case FileCall::kCreate:
       case FileCall::kAppend:
       case FileCall::kFlush:
@@ -159,7 +158,7 @@ TEST(FileFaultsLayersTest, ReplacementIsATemporaryFileUntilCommitted) {
     ASSERT_TRUE(replacement);
     EXPECT_TRUE(replacement->Append("abcd"));
     EXPECT_FALSE(replacement->Append("efgh"));
-    EXPECT_EQ(files.ListFiles("out").size(), 2u);
+    EXPECT_EQ(files.ListFiles("out")->size(), 2u);
     EXPECT_EQ(files.Files().size(), 2u);
     for (const auto& [path, bytes] : files.Files())
       EXPECT_EQ(bytes, path == target ? "old" : "abcdef");

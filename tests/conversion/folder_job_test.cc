@@ -244,7 +244,7 @@ class FilesWithRootAt final : public textops::FileSystem {
     return local_.CreateFileReplacement(InRoot(path));
   }
   bool FileExists(std::string_view path) override { return local_.FileExists(InRoot(path)); }
-  std::vector<std::string> ListFiles(std::string_view folder) override {
+  std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
     return local_.ListFiles(InRoot(folder));
   }
 

@@ -45,8 +45,8 @@ class FilesRemovingAfterListing final : public textops::FileSystem {
     return local_.CreateFileReplacement(path);
   }
   bool FileExists(std::string_view path) override { return local_.FileExists(path); }
-  std::vector<std::string> ListFiles(std::string_view folder) override {
-    std::vector<std::string> names = local_.ListFiles(folder);
+  std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
+    std::optional<std::vector<std::string>> names = local_.ListFiles(folder);
     fs::remove(doomed_);
     return names;
   }

@@ -117,8 +117,8 @@ std::unique_ptr<textops::FileReplacement> FaultyFileSystem::CreateFileReplacemen
 
 bool FaultyFileSystem::FileExists(std::string_view path) { return files_.FileExists(path); }
 
-std::vector<std::string> FaultyFileSystem::ListFiles(std::string_view folder) {
-  if (CountCall(FileCall::kList, folder)) return {};
+std::optional<std::vector<std::string>> FaultyFileSystem::ListFiles(std::string_view folder) {
+  if (CountCall(FileCall::kList, folder)) return std::nullopt;
   return files_.ListFiles(folder);
 }
 

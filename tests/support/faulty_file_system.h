@@ -8,7 +8,7 @@
 // - kAppend: Append() passes on the first half of its bytes only, and fails;
 // - kFlush, kCommit: Commit() counts a flush and then a rename, and fails at
 //   either before the target is touched;
-// - kList: ListFiles gives nothing, as for an unreadable folder.
+// - kList: ListFiles fails, as for an unreadable folder.
 // After a failed Append() or Commit() the replacement fails every later call,
 // as textops::FileReplacement promises. Thread-safe.
 #ifndef TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
@@ -52,7 +52,7 @@ class FaultyFileSystem final : public textops::FileSystem {
   std::unique_ptr<textops::SequentialFile> OpenSequentialFile(std::string_view path) override;
   std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override;
   bool FileExists(std::string_view path) override;
-  std::vector<std::string> ListFiles(std::string_view folder) override;
+  std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override;
 
  private:
   class Reader;

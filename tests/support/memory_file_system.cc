@@ -119,8 +119,9 @@ bool MemoryFileSystem::FileExists(std::string_view path) {
   return !path.empty() && (files_.contains(path) || folders_.contains(path));
 }
 
-std::vector<std::string> MemoryFileSystem::ListFiles(std::string_view folder) {
+std::optional<std::vector<std::string>> MemoryFileSystem::ListFiles(std::string_view folder) {
   const std::lock_guard lock(mutex_);
+  if (!folders_.contains(folder)) return std::nullopt;
   std::vector<std::string> names;
   for (const auto& [path, bytes] : files_) {
     if (FolderOf(path) == folder)

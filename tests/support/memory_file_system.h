@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ class MemoryFileSystem final : public textops::FileSystem {
   std::unique_ptr<textops::SequentialFile> OpenSequentialFile(std::string_view path) override;
   std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override;
   bool FileExists(std::string_view path) override;
-  std::vector<std::string> ListFiles(std::string_view folder) override;
+  std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override;
 
  private:
   class Replacement;

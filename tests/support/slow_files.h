@@ -63,7 +63,7 @@ class SlowFiles final : public textops::FileSystem {
     return textops::CreateFileReplacement(path);
   }
   bool FileExists(std::string_view path) override { return textops::FileExists(path); }
-  std::vector<std::string> ListFiles(std::string_view folder) override {
+  std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
     return textops::ListFiles(folder);
   }
 

@@ -83,14 +83,14 @@ TEST_F(FilesTest, ListFilesGivesEverythingButFolders) {
   fs::create_symlink(dir_.File("gone"), dir_.File("dangling"));
   fs::create_directory_symlink(dir_.File("sub"), dir_.File("sub link"));
   ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
-  std::vector<std::string> names = ListFiles(Utf8ToText(dir_.path().string()));
+  std::vector<std::string> names = ListFiles(Utf8ToText(dir_.path().string())).value();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "dangling", "fifo", "link", "notes.txt",
                                              Utf8ToText("笔记.md")}));
   EXPECT_EQ(ListFiles(dir_.File("sub") + "/"), std::vector<std::string>{"inner.txt"});
-  EXPECT_TRUE(ListFiles(dir_.File("missing")).empty());
-  EXPECT_TRUE(ListFiles(dir_.File("notes.txt")).empty());
-  EXPECT_TRUE(ListFiles("").empty());
+  EXPECT_EQ(ListFiles(dir_.File("missing")), std::nullopt);
+  EXPECT_EQ(ListFiles(dir_.File("notes.txt")), std::nullopt);
+  EXPECT_EQ(ListFiles(""), std::nullopt);
 }
 
 TEST_F(FilesTest, FolderNameResolvesDotAndDotDot) {

@@ -251,11 +251,11 @@ TEST_F(FilesWindowsTest, ListFilesGivesFilesOnly) {
   WriteFile(dir_.Path("a.txt"), "x");
   WriteFile(dir_.Path("한국어.txt"), "x");
   fs::create_directory(dir_.Path("sub.txt"));
-  std::vector<std::string> names = ListFiles(Utf8ToText(dir_.Utf8()));
+  std::vector<std::string> names = ListFiles(Utf8ToText(dir_.Utf8())).value();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", Utf8ToText("한국어.txt")}));
-  EXPECT_TRUE(ListFiles(Text("missing")).empty());
-  EXPECT_TRUE(ListFiles("").empty());
+  EXPECT_EQ(ListFiles(Text("missing")), std::nullopt);
+  EXPECT_EQ(ListFiles(""), std::nullopt);
 }
 
 TEST_F(FilesWindowsTest, FoldersWritableCreatedAndCompared) {
