@@ -21,7 +21,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/timing.sh
 source "$root/bench/timing.sh"
-build=${BUILD_DIR:-}
 gib=false
 runs=5
 workers=0
@@ -35,11 +34,7 @@ while (($#)); do
   shift
 done
 
-if [[ -z $build ]]; then
-  build=$root/build-bench
-  cmake -S "$root" -B "$build" -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" -j 2 --target convert_file generate_text >/dev/null
+build_tools convert_file generate_text
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tabulon-compare-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -15,7 +15,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/timing.sh
 source "$root/bench/timing.sh"
-build=${BUILD_DIR:-}
 runs=5
 while (($#)); do
   case $1 in
@@ -25,11 +24,7 @@ while (($#)); do
   shift
 done
 
-if [[ -z $build ]]; then
-  build=$root/build-bench
-  cmake -S "$root" -B "$build" -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" -j 2 --target tabulon-forge-convert generate_folder >/dev/null
+build_tools tabulon-forge-convert generate_folder
 converter=$build/src/cli/tabulon-forge-convert
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tabulon-convert-parallel-XXXXXX")

@@ -1,5 +1,17 @@
 # Functions that the benchmark scripts share; sourced, not run.
 
+# Builds the targets given in the build folder BUILD_DIR (such as
+# build/release), or configures and builds them in build-bench/ of the
+# source tree `$root`; sets `build` to the folder.
+build_tools() {
+  build=${BUILD_DIR:-}
+  if [[ -z $build ]]; then
+    build=$root/build-bench
+    cmake -S "$root" -B "$build" -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=ON >/dev/null
+  fi
+  cmake --build "$build" -j 2 --target "$@" >/dev/null
+}
+
 # Prints the wall time of the command, in nanoseconds.
 nanoseconds() {
   local start
