@@ -63,6 +63,18 @@ keys_to() {
   sleep 0.3
   xdotool key --delay 200 "${@:2}"
 }
+
+# Presses Start, two Tabs from the mode list that has the focus, waits for
+# the 提示 box, checks that the .rux file $1 holds $2, and closes the box;
+# $3 says in which case.
+start_and_expect() {
+  keys_to "$main" Tab Tab space
+  wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start $3"
+  [[ $(cat "$1" 2>/dev/null) == "$2" ]] || fail "$(basename "$1") holds the wrong bytes $3"
+  keys_to "$(window_named '^提示$')" Return
+  wait_for 100 no_window_named '^提示$' || fail "the box did not close $3"
+}
+
 program_running() { kill -0 "$program_pid" 2>/dev/null; }
 
 # Clicks the close box, which wine draws at the right end of the caption, and
@@ -100,11 +112,7 @@ wait_for 100 no_window_named '^打开$' || fail "the dialog did not take the fil
 sleep 1
 
 # The focus came back to the mode list: Start is two Tabs away.
-keys_to "$main" Tab Tab space
-wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start"
-[[ $(cat "$work/abc.rux" 2>/dev/null) == "$expected" ]] || fail "abc.rux holds the wrong bytes"
-keys_to "$(window_named '^提示$')" Return
-wait_for 100 no_window_named '^提示$' || fail "the box did not close"
+start_and_expect "$work/abc.rux" "$expected" "in single-file mode"
 
 # The focus is back on the mode list: open it, pick "文件夹", and Tab to
 # Browse.
@@ -118,11 +126,7 @@ xdotool type --delay 100 "$(winepath -w "$work/texts" 2>/dev/null)"
 xdotool key Return
 wait_for 100 no_window_named '^选择文件夹$' || fail "the folder dialog did not take the folder"
 sleep 1
-keys_to "$main" Tab Tab space
-wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start in folder mode"
-[[ $(cat "$work/texts.rux" 2>/dev/null) == "$expected_folder" ]] || fail "texts.rux holds the wrong bytes"
-keys_to "$(window_named '^提示$')" Return
-wait_for 100 no_window_named '^提示$' || fail "the box did not close"
+start_and_expect "$work/texts.rux" "$expected_folder" "in folder mode"
 
 close_main_window
 
@@ -138,10 +142,6 @@ program_pid=$!
 wait_for 300 has_window_named '^tabulon forge by pemwick$' || fail "no main window with a path given"
 main=$(window_named '^tabulon forge by pemwick$')
 has_window_named '^错误$' && fail "the path given at start was refused"
-keys_to "$main" Tab Tab space
-wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start with the path given at start"
-[[ $(cat "$work/abc.rux" 2>/dev/null) == "$expected" ]] || fail "abc.rux from the given path holds the wrong bytes"
-keys_to "$(window_named '^提示$')" Return
-wait_for 100 no_window_named '^提示$' || fail "the box did not close"
+start_and_expect "$work/abc.rux" "$expected" "with the path given at start"
 close_main_window
 echo "PASS"
