@@ -42,17 +42,7 @@ int Run(const std::vector<std::string>& arguments) {
 
 #ifdef _WIN32
 // The command line in UTF-16: the ANSI code page cannot hold every file name.
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    arguments.push_back(textops::Utf16ToText(reinterpret_cast<const char16_t*>(argv[i])));
-  }
-  return Run(arguments);
-}
+int wmain(int argc, wchar_t** argv) { return Run(textops::ArgumentTexts(argc, argv)); }
 #else
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(textops::Utf8ToText(argv[i]));
-  return Run(arguments);
-}
+int main(int argc, char** argv) { return Run(textops::ArgumentTexts(argc, argv)); }
 #endif

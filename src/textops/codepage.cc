@@ -481,6 +481,22 @@ std::string Utf16ToText(std::u16string_view utf16) {
   return Utf8ToText(Utf16ToUtf8(bytes, false));
 }
 
+std::vector<std::string> ArgumentTexts(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(Utf8ToText(argv[i]));
+  return arguments;
+}
+
+#ifdef _WIN32
+std::vector<std::string> ArgumentTexts(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments.push_back(Utf16ToText(reinterpret_cast<const char16_t*>(argv[i])));
+  }
+  return arguments;
+}
+#endif
+
 namespace internal {
 
 bool IsValidUtf8Dfa(std::string_view bytes) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textops {
 
@@ -62,6 +63,14 @@ std::u16string TextToUtf16(std::string_view text);
 // Returns the UTF-16 `utf16` converted to the program's code page. A lone
 // surrogate becomes the GB18030 form of U+FFFD.
 std::string Utf16ToText(std::u16string_view utf16);
+
+// Returns the arguments that follow the program's name, as texts: from the
+// UTF-8 of main's `argv` or, on Windows, from the UTF-16 of wmain's, which
+// holds every file name where the ANSI code page does not.
+std::vector<std::string> ArgumentTexts(int argc, char** argv);
+#ifdef _WIN32
+std::vector<std::string> ArgumentTexts(int argc, wchar_t** argv);
+#endif
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF). The empty string is valid.
