@@ -1,6 +1,7 @@
 #include "conversion/template_job.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "conversion/template_document.h"
@@ -36,6 +37,15 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
   };
   const ReadHooks hooks{settings_.progress ? &settings_.progress->done : nullptr, settings_.stop};
   const unsigned workers = Workers(settings_);
+  // Before the template file is started, reading the text again costs only
+  // the file started for it: the reading may guess at the text's form.
+  std::function<void()> restart;
+  if (!writer_) {
+    restart = [&] {
+      writer_.reset();
+      in_entry = false;
+    };
+  }
   const LinesResult result =
       workers <= 1
           ? ReadTextFileLines(
@@ -49,7 +59,7 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
                 [&](std::string_view xml) {
                   return (in_entry || start_entry()) && writer_->AppendXml(xml);
                 },
-                settings_.piece_size, workers, hooks);
+                settings_.piece_size, workers, hooks, restart);
   switch (result) {
     case LinesResult::kRead:
       if (in_entry) AppendEntryTail(writer_->document());

@@ -35,12 +35,15 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 // that its reader could not use yet go in front of the next piece.
 class Pieces {
  public:
-  Pieces(textops::SequentialFile& file, size_t piece_size, uint64_t limit, const ReadHooks& hooks)
+  // Each byte read counts `passes` times in the hooks' count.
+  Pieces(textops::SequentialFile& file, size_t piece_size, uint64_t limit, const ReadHooks& hooks,
+         unsigned passes = 1)
       : file_(file),
         piece_size_(piece_size),
         buffer_(piece_size + kMostCarried, '\0'),
         limit_(limit),
-        hooks_(hooks) {}
+        hooks_(hooks),
+        passes_(passes) {}
 
   std::string_view piece() const { return std::string_view(buffer_).substr(begin_, end_ - begin_); }
 
@@ -67,7 +70,9 @@ class Pieces {
     const std::optional<size_t> got = want == 0 ? 0 : file_.Read(buffer_.data() + keep, want);
     if (!got) return false;
     read_ += *got;
-    if (hooks_.bytes_read != nullptr) hooks_.bytes_read->fetch_add(*got, std::memory_order_relaxed);
+    if (hooks_.bytes_read != nullptr) {
+      hooks_.bytes_read->fetch_add(*got * passes_, std::memory_order_relaxed);
+    }
     at_end_ = *got < want || read_ == limit_;
     begin_ = 0;
     end_ = keep + *got;
@@ -83,6 +88,7 @@ class Pieces {
   std::string buffer_;
   const uint64_t limit_;
   const ReadHooks& hooks_;
+  const unsigned passes_;
   uint64_t read_ = 0;
   size_t begin_ = 0;
   size_t end_ = 0;
@@ -99,6 +105,10 @@ struct Survey {
   uint64_t end = kNoLimit;  // where the text ends in the file, when known
   bool has_text = false;
   bool cr_lf = false;  // the text breaks at CR LF, else at LF
+  // The form and the line breaks are a guess from the beginning of the
+  // text: UTF-8, breaking as its first line does. The second pass is then
+  // the only one, and finds out whether the guess holds.
+  bool guessed = false;
 };
 
 // Looks for CR LF in a text that comes in pieces.
@@ -158,9 +168,11 @@ void FindByteOrderMark(std::string_view head, Survey& survey) {
 }
 
 // The first pass over a text in bytes: where it ends, whether it is valid
-// UTF-8, whether it holds CR LF. Stops early once neither can change.
-bool SurveyBytes(Pieces& pieces, Survey& survey) {
+// UTF-8, whether it holds CR LF. Stops early once neither can change, or,
+// when it `may_guess`, once the text up to a line break is valid UTF-8.
+bool SurveyBytes(Pieces& pieces, Survey& survey, bool may_guess) {
   bool valid = true;
+  bool has_lf = false;
   CrLfFinder cr_lf;
   for (;;) {
     std::string_view piece = pieces.piece();
@@ -171,11 +183,16 @@ bool SurveyBytes(Pieces& pieces, Survey& survey) {
     survey.has_text = survey.has_text || !piece.empty();
     cr_lf.Look(piece.substr(0, whole));
     valid = valid && textops::IsValidUtf8(piece.substr(0, whole));
+    has_lf = has_lf || textops::FindByte(piece.substr(0, whole), '\n') != std::string_view::npos;
     if (text_ends) {
       survey.end = pieces.offset() + piece.size();
       break;
     }
     if (!valid && cr_lf.found()) break;
+    if (may_guess && valid && has_lf) {
+      survey.guessed = true;
+      break;
+    }
     if (!pieces.Next(piece.size() - whole)) return false;
   }
   survey.form = valid ? Form::kUtf8 : Form::kGb18030;
@@ -204,9 +221,10 @@ bool SurveyUtf16(Pieces& pieces, Survey& survey) {
   return true;
 }
 
-// The first pass. Returns nullopt, with `result` set, when it fails.
+// The first pass; it `may_guess` at a text in bytes. Returns nullopt, with
+// `result` set, when it fails.
 std::optional<Survey> SurveyFile(textops::SequentialFile& file, size_t piece_size,
-                                 const ReadHooks& hooks, LinesResult& result) {
+                                 const ReadHooks& hooks, bool may_guess, LinesResult& result) {
   Pieces pieces(file, piece_size, kNoLimit, hooks);
   Survey survey;
   bool read = ReadHead(pieces);
@@ -215,7 +233,7 @@ std::optional<Survey> SurveyFile(textops::SequentialFile& file, size_t piece_siz
     pieces.Skip(survey.mark_size);
     read = survey.form == Form::kUtf16Le || survey.form == Form::kUtf16Be
                ? SurveyUtf16(pieces, survey)
-               : SurveyBytes(pieces, survey);
+               : SurveyBytes(pieces, survey, may_guess);
   }
   if (read) return survey;
   result = pieces.cancelled() ? LinesResult::kCancelled : LinesResult::kReadFailed;
@@ -285,36 +303,50 @@ class LineSplitter {
   bool line_open_ = false;
 };
 
-// Decodes the current piece into UTF-8 text that holds whole characters, in
-// `decoded` or in the piece itself. Sets `used` to the bytes of the piece
-// that the text stands for, and `text_ends` when the text ends with it.
-std::string_view DecodePiece(const Pieces& pieces, Form form, std::string& decoded, size_t& used,
-                             bool& text_ends) {
+// A piece of the file decoded into UTF-8 text that holds whole characters.
+struct DecodedPiece {
+  std::string_view text;   // in the piece itself or in the decoding buffer
+  size_t used = 0;         // the bytes of the piece that the text stands for
+  bool text_ends = false;  // the text ends with the piece
+  bool guess_wrong = false;  // the survey guessed UTF-8, and the piece is not
+};
+
+// Decodes the current piece, into `decoded` where it is not UTF-8 already.
+DecodedPiece DecodePiece(const Pieces& pieces, const Survey& survey, std::string& decoded) {
   std::string_view piece = pieces.piece();
-  text_ends = pieces.at_end();
+  DecodedPiece result;
+  result.text_ends = pieces.at_end();
   decoded.clear();
-  if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
-    used = textops::AppendUtf16AsUtf8(piece, form == Form::kUtf16Be, text_ends, decoded);
+  if (survey.form == Form::kUtf16Le || survey.form == Form::kUtf16Be) {
+    result.used =
+        textops::AppendUtf16AsUtf8(piece, survey.form == Form::kUtf16Be, result.text_ends, decoded);
     if (const size_t nul = textops::FindByte(decoded, '\0'); nul != std::string::npos) {
       decoded.resize(nul);
-      text_ends = true;
+      result.text_ends = true;
     }
-    return decoded;
+    result.text = decoded;
+    return result;
   }
   if (const size_t nul = textops::FindByte(piece, '\0'); nul != std::string_view::npos) {
     piece = piece.substr(0, nul);
-    text_ends = true;
+    result.text_ends = true;
   }
-  if (form == Form::kGb18030) {
-    used = textops::AppendTextAsUtf8(piece, text_ends, decoded);
-    return decoded;
+  if (survey.form == Form::kGb18030) {
+    result.used = textops::AppendTextAsUtf8(piece, result.text_ends, decoded);
+    result.text = decoded;
+    return result;
   }
-  used = text_ends ? piece.size() : WholeUtf8Characters(piece);
-  const std::string_view text = piece.substr(0, used);
-  if (textops::IsValidUtf8(text)) return text;
+  result.used = result.text_ends ? piece.size() : WholeUtf8Characters(piece);
+  result.text = piece.substr(0, result.used);
+  if (textops::IsValidUtf8(result.text)) return result;
+  if (survey.guessed) {
+    result.guess_wrong = true;
+    return result;
+  }
   // The file has changed since the first pass found it valid UTF-8.
-  textops::AppendTextAsUtf8(text, /*at_end=*/true, decoded);
-  return decoded;
+  textops::AppendTextAsUtf8(result.text, /*at_end=*/true, decoded);
+  result.text = decoded;
+  return result;
 }
 
 LinesResult ReadFailure(const Pieces& pieces) {
@@ -343,12 +375,10 @@ LinesResult DecodeLines(textops::SequentialFile& file, const Survey& survey, siz
   LineSplitter lines(sink, survey.cr_lf);
   std::string decoded;
   for (;;) {
-    size_t used = 0;
-    bool text_ends = false;
-    const std::string_view text = DecodePiece(pieces, survey.form, decoded, used, text_ends);
-    if (!lines.Take(text)) return LinesResult::kStopped;
-    if (text_ends) break;
-    if (!pieces.Next(pieces.piece().size() - used)) return failure();
+    const DecodedPiece piece = DecodePiece(pieces, survey, decoded);
+    if (!lines.Take(piece.text)) return LinesResult::kStopped;
+    if (piece.text_ends) break;
+    if (!pieces.Next(pieces.piece().size() - piece.used)) return failure();
   }
   return lines.Finish() ? LinesResult::kRead : LinesResult::kStopped;
 }
@@ -366,6 +396,7 @@ struct Chunk {
   bool decoded = false;
   bool line_open = false;  // the chunk starts inside a line
   bool text_ends = false;  // the text ends in the chunk; also set on a U+0000
+  bool guess_wrong = false;  // the chunk shows that the survey guessed wrong
   std::string xml;         // the content elements of its lines
   std::string scratch;     // its text decoded
   bool done = false;       // guarded by the pipeline's mutex while in flight
@@ -385,10 +416,12 @@ void AppendGb18030Chunk(std::string_view bytes, bool at_end, std::string& out) {
 }
 
 // Returns the chunk's text in UTF-8, in the chunk or in `decoded`; marks it as
-// the end of the text when it holds U+0000.
-std::string_view DecodeChunk(Chunk& chunk, Form form, std::string& decoded) {
+// the end of the text when it holds U+0000, and as a wrong guess when the
+// survey guessed UTF-8 and it is not.
+std::string_view DecodeChunk(Chunk& chunk, const Survey& survey, std::string& decoded) {
   if (chunk.decoded) return chunk.bytes;
   decoded.clear();
+  const Form form = survey.form;
   if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
     // Chunks end after a whole code unit, or at the end of the text.
     textops::AppendUtf16AsUtf8(chunk.bytes, form == Form::kUtf16Be, /*at_end=*/true, decoded);
@@ -408,16 +441,25 @@ std::string_view DecodeChunk(Chunk& chunk, Form form, std::string& decoded) {
     return decoded;
   }
   if (textops::IsValidUtf8(bytes)) return bytes;
+  if (survey.guessed) {
+    chunk.guess_wrong = true;
+    return {};
+  }
   // The file has changed since the first pass found it valid UTF-8.
   textops::AppendTextAsUtf8(bytes, /*at_end=*/true, decoded);
   return decoded;
 }
 
 // Decodes, splits and escapes a chunk into its content elements, decoding
-// into `decoded`.
-void BuildContent(Chunk& chunk, Form form, bool cr_lf, std::string& decoded) {
+// into `decoded`. Leaves a chunk that shows a wrong guess without them.
+void BuildContent(Chunk& chunk, const Survey& survey, std::string& decoded) {
   chunk.xml.clear();
-  const std::string_view text = DecodeChunk(chunk, form, decoded);
+  const std::string_view text = DecodeChunk(chunk, survey, decoded);
+  const bool cr_lf = survey.cr_lf;
+  if (survey.guessed && !cr_lf && text.find("\r\n") != std::string_view::npos) {
+    chunk.guess_wrong = true;
+  }
+  if (chunk.guess_wrong) return;
   bool in_line = chunk.line_open;
   const LineSink take_part = [&chunk, &in_line](std::string_view part, bool line_ends) {
     AppendContentPart(chunk.xml, part, line_ends, in_line);
@@ -440,10 +482,10 @@ void BuildContent(Chunk& chunk, Form form, bool cr_lf, std::string& decoded) {
 // starts fewer workers than it may.
 class ChunkPipeline {
  public:
-  enum class Status { kGoOn, kTextEnded, kSinkStopped };
+  enum class Status { kGoOn, kTextEnded, kSinkStopped, kGuessWrong };
 
-  ChunkPipeline(unsigned workers, Form form, bool cr_lf, const ContentSink& sink)
-      : workers_(workers), most_in_flight_(workers + 2), form_(form), cr_lf_(cr_lf), sink_(sink) {}
+  ChunkPipeline(unsigned workers, const Survey& survey, const ContentSink& sink)
+      : workers_(workers), most_in_flight_(workers + 2), survey_(survey), sink_(sink) {}
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
@@ -474,7 +516,7 @@ class ChunkPipeline {
   // done, waiting for the oldest while too many are in flight.
   Status Submit() {
     if (in_flight_.empty() && filling_->text_ends) {
-      BuildContent(*filling_, form_, cr_lf_, decoded_);
+      BuildContent(*filling_, survey_, decoded_);
       return Deliver(*filling_);
     }
     bool all_busy = false;
@@ -513,7 +555,7 @@ class ChunkPipeline {
       Chunk* chunk = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      BuildContent(*chunk, form_, cr_lf_, decoded);
+      BuildContent(*chunk, survey_, decoded);
       lock.lock();
       chunk->done = true;
       done_.notify_all();
@@ -536,14 +578,14 @@ class ChunkPipeline {
   }
 
   Status Deliver(const Chunk& chunk) {
+    if (chunk.guess_wrong) return Status::kGuessWrong;
     if (!chunk.xml.empty() && !sink_(chunk.xml)) return Status::kSinkStopped;
     return chunk.text_ends ? Status::kTextEnded : Status::kGoOn;
   }
 
   const unsigned workers_;
   const size_t most_in_flight_;
-  const Form form_;
-  const bool cr_lf_;
+  const Survey& survey_;
   const ContentSink& sink_;
   std::unique_ptr<Chunk> filling_;
   std::vector<std::unique_ptr<Chunk>> delivered_;  // their buffers serve again
@@ -592,16 +634,24 @@ bool CrBeforeLastBreak(std::string_view bytes, Form form) {
   return bytes.ends_with("\r\n");
 }
 
-// The second pass on worker threads.
-LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& survey,
-                                   size_t piece_size, unsigned workers, const ReadHooks& hooks,
-                                   const ContentSink& sink) {
+// The second pass on worker threads. Returns nullopt when the survey
+// guessed, and guessed wrong; the sink may have had content by then.
+std::optional<LinesResult> BuildContentInParallel(textops::SequentialFile& file,
+                                                  const Survey& survey, size_t piece_size,
+                                                  unsigned workers, const ReadHooks& hooks,
+                                                  const ContentSink& sink) {
   if (!file.Rewind()) return LinesResult::kReadFailed;
-  // Chunks of a quarter piece keep the memory of those in flight small.
-  Pieces pieces(file, std::max<size_t>(1, piece_size / 4), survey.end, hooks);
+  // Chunks of a quarter piece keep the memory of those in flight small. A
+  // pass after a guess is the only one, and counts for both.
+  Pieces pieces(file, std::max<size_t>(1, piece_size / 4), survey.end, hooks,
+                survey.guessed ? 2 : 1);
   if (!StartSecondPass(pieces, survey)) return ReadFailure(pieces);
   const bool utf16 = survey.form == Form::kUtf16Le || survey.form == Form::kUtf16Be;
-  ChunkPipeline pipeline(workers, survey.form, survey.cr_lf, sink);
+  // Only a text guessed to break at LF needs to look for a CR LF between
+  // two chunks; such a text is UTF-8, its chunks' bytes are its text.
+  const bool find_cr_lf_between_chunks = survey.guessed && !survey.cr_lf;
+  bool after_cr = false;
+  ChunkPipeline pipeline(workers, survey, sink);
   std::string decoded;  // a long line's
   bool line_open = false;
   for (;;) {
@@ -624,9 +674,11 @@ LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& 
       // byte): decoded here, up to a character that the next piece may
       // complete, and not between a CR and a LF that may come after it.
       chunk.decoded = true;
-      const std::string_view text =
-          DecodePiece(pieces, survey.form, decoded, used, chunk.text_ends);
-      chunk.bytes.assign(text);
+      const DecodedPiece decoded_piece = DecodePiece(pieces, survey, decoded);
+      used = decoded_piece.used;
+      chunk.text_ends = decoded_piece.text_ends;
+      chunk.guess_wrong = decoded_piece.guess_wrong;
+      chunk.bytes.assign(decoded_piece.text);
       if (survey.cr_lf && !chunk.text_ends && chunk.bytes.ends_with('\r')) {
         chunk.bytes.pop_back();
         used -= utf16 ? 2 : 1;
@@ -637,26 +689,27 @@ LinesResult BuildContentInParallel(textops::SequentialFile& file, const Survey& 
         line_open = line_open || !chunk.bytes.empty();
       }
     }
-    if (!chunk.bytes.empty() || chunk.text_ends) {
-      const bool last = chunk.text_ends;
+    if (find_cr_lf_between_chunks && !chunk.bytes.empty()) {
+      chunk.guess_wrong = chunk.guess_wrong || (after_cr && chunk.bytes.front() == '\n');
+      after_cr = chunk.bytes.back() == '\r';
+    }
+    if (!chunk.bytes.empty() || chunk.text_ends || chunk.guess_wrong) {
+      const bool last = chunk.text_ends || chunk.guess_wrong;
       ChunkPipeline::Status status = pipeline.Submit();
       if (status == ChunkPipeline::Status::kGoOn && last) status = pipeline.Finish();
-      if (status == ChunkPipeline::Status::kSinkStopped) return LinesResult::kStopped;
-      if (status == ChunkPipeline::Status::kTextEnded) return LinesResult::kRead;
+      switch (status) {
+        case ChunkPipeline::Status::kGoOn:
+          break;
+        case ChunkPipeline::Status::kTextEnded:
+          return LinesResult::kRead;
+        case ChunkPipeline::Status::kSinkStopped:
+          return LinesResult::kStopped;
+        case ChunkPipeline::Status::kGuessWrong:
+          return std::nullopt;
+      }
     }
     if (!pieces.Next(piece.size() - used)) return ReadFailure(pieces);
   }
-}
-
-// Both passes; `second_pass(survey)` reads the text once the first has found
-// what it needs.
-template <typename SecondPass>
-LinesResult ReadBothPasses(textops::SequentialFile& file, size_t piece_size, const ReadHooks& hooks,
-                           const SecondPass& second_pass) {
-  LinesResult result = LinesResult::kRead;
-  const std::optional<Survey> survey = SurveyFile(file, piece_size, hooks, result);
-  if (!survey || !survey->has_text) return result;
-  return second_pass(*survey);
 }
 
 // Reads with `read()`, and counts the bytes a pass that ended early did not
@@ -673,23 +726,51 @@ LinesResult CountingTheRest(textops::SequentialFile& file, const ReadHooks& hook
   return result;
 }
 
+// Takes back what the count grew by since it was `before`.
+void Uncount(const ReadHooks& hooks, uint64_t before) {
+  if (hooks.bytes_read == nullptr) return;
+  hooks.bytes_read->fetch_sub(hooks.bytes_read->load(std::memory_order_relaxed) - before,
+                              std::memory_order_relaxed);
+}
+
+uint64_t Counted(const ReadHooks& hooks) {
+  return hooks.bytes_read == nullptr ? 0 : hooks.bytes_read->load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
 LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
                               size_t piece_size, const ReadHooks& hooks) {
   return CountingTheRest(file, hooks, [&] {
-    return ReadBothPasses(file, piece_size, hooks, [&](const Survey& survey) {
-      return DecodeLines(file, survey, piece_size, hooks, sink);
-    });
+    LinesResult result = LinesResult::kRead;
+    const std::optional<Survey> survey =
+        SurveyFile(file, piece_size, hooks, /*may_guess=*/false, result);
+    if (!survey || !survey->has_text) return result;
+    return DecodeLines(file, *survey, piece_size, hooks, sink);
   });
 }
 
 LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
-                                size_t piece_size, unsigned workers, const ReadHooks& hooks) {
+                                size_t piece_size, unsigned workers, const ReadHooks& hooks,
+                                const std::function<void()>& restart) {
   return CountingTheRest(file, hooks, [&] {
-    return ReadBothPasses(file, piece_size, hooks, [&](const Survey& survey) {
-      return BuildContentInParallel(file, survey, piece_size, workers, hooks, sink);
-    });
+    const uint64_t before = Counted(hooks);
+    LinesResult result = LinesResult::kRead;
+    std::optional<Survey> survey =
+        SurveyFile(file, piece_size, hooks, /*may_guess=*/static_cast<bool>(restart), result);
+    if (survey && survey->guessed) {
+      Uncount(hooks, before);  // the pass after a guess counts every byte twice
+      const std::optional<LinesResult> read =
+          BuildContentInParallel(file, *survey, piece_size, workers, hooks, sink);
+      if (read) return *read;
+      restart();
+      Uncount(hooks, before);
+      if (!file.Rewind()) return LinesResult::kReadFailed;
+      survey = SurveyFile(file, piece_size, hooks, /*may_guess=*/false, result);
+    }
+    if (!survey || !survey->has_text) return result;
+    // Without a guess, the second pass reads the text as the first found it.
+    return BuildContentInParallel(file, *survey, piece_size, workers, hooks, sink).value();
   });
 }
 

@@ -64,13 +64,22 @@ LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sin
 // Reads `file` as ReadTextFileLines does, and gives `sink` the content
 // elements of its lines: the bytes that AppendContentPart makes of the parts
 // that ReadTextFileLines gives, however they come cut. The second pass cuts
-// the text into chunks of about a quarter piece at line breaks, and decodes, splits
-// and escapes them on `workers` threads, while the calling thread reads the
-// file and hands the content to `sink` in order; at most `workers` + 2
-// chunks are in flight. A text of one piece is built on the calling thread.
+// the text into chunks of about a quarter piece at line breaks, and decodes,
+// splits and escapes them on `workers` threads, while the calling thread
+// reads the file and hands the content to `sink` in order; at most
+// `workers` + 2 chunks are in flight. A text of one piece is built on the
+// calling thread.
+//
+// With `restart`, the first pass may stop at the first piece in which the
+// text so far is valid UTF-8 and holds a line break, and guess that the
+// whole text is UTF-8 and breaks as its first line does (at CR LF when that
+// line ends with one); the second pass is then the only one. When
+// the text proves the guess wrong, the reading calls `restart`, which must
+// undo all that `sink` has had, and reads the file again with both passes.
 // REQUIRES: `piece_size` > 0, `workers` > 0.
 LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
-                                size_t piece_size, unsigned workers, const ReadHooks& hooks = {});
+                                size_t piece_size, unsigned workers, const ReadHooks& hooks = {},
+                                const std::function<void()>& restart = {});
 
 }  // namespace conversion
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <stop_token>
+#include <string>
+#include <utility>
 
 #include "conversion/base64.h"
 #include "reference_document.h"
@@ -197,12 +199,17 @@ TEST_F(ConversionJobTest, FailedWritesKeepTheEarlierOutput) {
 
 TEST_F(ConversionJobTest, ReadFailingPartWayNamesTheFile) {
   WriteFile(dir_.File("out/r.rux"), "earlier");
-  for (int pass : {0, 1}) {
+  // A text that is not UTF-8 and holds no CR LF is read whole on both
+  // passes; a UTF-8 text larger than a piece only on the second.
+  const std::string not_utf8 = "\xFF" + std::string(100, 'x') + "\n" + std::string(100, 'y');
+  const std::string utf8 = std::string(100, 'x') + "\r\n" + std::string(100, 'y');
+  const std::pair<std::string, int> cases[] = {{not_utf8, 0}, {not_utf8, 1}, {utf8, 1}};
+  for (const auto& [text, pass] : cases) {
     for (size_t piece_size : {size_t{1}, size_t{4}, kTextFilePieceSize}) {
-      testing_support::MemoryFile file(std::string(100, 'x') + "\r\n" + std::string(100, 'y'));
+      testing_support::MemoryFile file(text);
       file.FailAfter(pass, 150);
       EXPECT_FALSE(ConvertOpenedTextFile(&file, "in/r.txt", message_, Pieces(piece_size)))
-          << pass << " " << piece_size;
+          << text.front() << " " << pass << " " << piece_size;
       EXPECT_EQ(message_, Utf8ToText("无法读取文件：in/r.txt"));
       EXPECT_EQ(Output("r.rux"), "earlier");
       EXPECT_EQ(OutputEntries(), std::vector<std::string>{"r.rux"});

@@ -170,6 +170,94 @@ TEST(TextFileLinesTest, ContentBuiltOnWorkersIsTheContentOfTheLines) {
   }
 }
 
+std::string ContentOf(const std::vector<std::string>& lines) {
+  std::string content;
+  for (const std::string& line : lines) AppendContentLine(content, line);
+  return content;
+}
+
+// What a read that may guess gave: its content, as undone by every restart.
+struct GuessedRead {
+  std::string content;
+  LinesResult result;
+  int restarts = 0;
+  uint64_t bytes_counted = 0;
+};
+
+GuessedRead ReadGuessing(const std::string& bytes, size_t piece_size, unsigned workers) {
+  MemoryFile file(bytes);
+  GuessedRead read;
+  std::atomic<uint64_t> bytes_read = 0;
+  read.result = ReadTextFileContent(
+      file,
+      [&read](std::string_view xml) {
+        read.content.append(xml);
+        return true;
+      },
+      piece_size, workers, {.bytes_read = &bytes_read, .stop = {}},
+      [&read] {
+        read.content.clear();
+        ++read.restarts;
+      });
+  read.bytes_counted = bytes_read;
+  return read;
+}
+
+// A read that may guess the text's form from its first line gives the
+// content of the lines, having undone a wrong guess, and counts both passes.
+TEST(TextFileLinesTest, ContentReadOnAGuessIsTheContentOfTheLines) {
+  for (const LineCase& c : LineCases()) {
+    for (size_t piece_size : kPieceSizes) {
+      for (unsigned workers : {2, 8}) {
+        const GuessedRead read = ReadGuessing(c.bytes, piece_size, workers);
+        const std::string where =
+            c.name + ", pieces of " + std::to_string(piece_size) + " on " + std::to_string(workers);
+        EXPECT_EQ(read.result, LinesResult::kRead) << where;
+        EXPECT_EQ(read.content, ContentOf(c.lines)) << where;
+        EXPECT_LE(read.restarts, 1) << where;
+        EXPECT_EQ(read.bytes_counted, 2 * c.bytes.size()) << where;
+      }
+    }
+  }
+}
+
+TEST(TextFileLinesTest, AGuessThatTheTextProvesWrongStartsTheReadingAgain) {
+  struct Case {
+    std::string name, bytes;
+    std::vector<std::string> lines;
+    bool restarts;
+  };
+  const Case cases[] = {
+      {.name = "GB18030 after the first line",
+       .bytes = "a\r\n" + std::string(20, 'b') + "\r\n\xD6\xD0",
+       .lines = {"a", std::string(20, 'b'), "\xE4\xB8\xAD"},
+       .restarts = true},
+      {.name = "CR LF after a line that ends at LF",
+       .bytes = "a\n" + std::string(20, 'b') + "\r\nc",
+       .lines = {"a\n" + std::string(20, 'b'), "c"},
+       .restarts = true},
+      {.name = "CR LF in a line longer than a piece",
+       .bytes = "a\n" + std::string(60, 'b') + "\r\n" + std::string(60, 'c'),
+       .lines = {"a\n" + std::string(60, 'b'), std::string(60, 'c')},
+       .restarts = true},
+      {.name = "LF in a text that breaks at CR LF",
+       .bytes = "a\r\n" + std::string(20, 'b') + "\nc",
+       .lines = {"a", std::string(20, 'b') + "\nc"},
+       .restarts = false},
+      {.name = "not UTF-8 after U+0000",
+       .bytes = "a\n" + std::string(20, 'b') + "\0\r\n\xFF"s,
+       .lines = {"a", std::string(20, 'b')},
+       .restarts = false},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece_size : {4, 5, 8}) {
+      const GuessedRead read = ReadGuessing(c.bytes, piece_size, /*workers=*/2);
+      EXPECT_EQ(read.content, ContentOf(c.lines)) << c.name << ", pieces of " << piece_size;
+      EXPECT_EQ(read.restarts, c.restarts ? 1 : 0) << c.name << ", pieces of " << piece_size;
+    }
+  }
+}
+
 TEST(TextFileLinesTest, FileThatChangesBetweenThePassesGivesWellFormedLinesOfTheSecond) {
   struct Case {
     std::string name, first, second;

@@ -973,7 +973,7 @@ TEST(HandlersTest, ALongConversionShowsItsProgressWhileTheWindowStaysAlive) {
     bool any_enabled = true;
     std::string caption;
     fake.DuringNextJob({
-        UserEvent::Meanwhile([&] { EXPECT_TRUE(files.ReadUpTo(kMebibyte)); }),
+        UserEvent::Meanwhile([&] { EXPECT_TRUE(files.ReadUpTo(2 * kMebibyte)); }),
         UserEvent::ProgressDue(),
         UserEvent::Tick(),
         UserEvent::ReleaseHelp(),
@@ -986,7 +986,7 @@ TEST(HandlersTest, ALongConversionShowsItsProgressWhileTheWindowStaysAlive) {
           any_enabled = fake.Enabled(Control::kModeList) || fake.Enabled(Control::kBrowseButton) ||
                         fake.Enabled(Control::kStartButton);
           caption = fake.Caption();
-          EXPECT_TRUE(files.ReadUpTo(5 * kMebibyte));
+          EXPECT_TRUE(files.ReadUpTo(3 * kMebibyte));
         }),
         UserEvent::ProgressDue(),
         UserEvent::Meanwhile([&] { files.LetAll(); }),
@@ -994,9 +994,11 @@ TEST(HandlersTest, ALongConversionShowsItsProgressWhileTheWindowStaysAlive) {
     fake.ClearLog();
     window.Start();
 
-    // Bytes read over twice the input's size: 1 MiB and 5 MiB of 8 MiB.
+    // Bytes read over twice the input's size. The first file's text is
+    // UTF-8: after its first MiB it is read once, each byte counting twice.
+    // So 2 MiB read count 2 MiB of 8, 3 MiB count 4.
     EXPECT_EQ(NoticeTexts(fake),
-              (std::vector<std::string>{"正在转换：12%", "正在转换：62%",
+              (std::vector<std::string>{"正在转换：25%", "正在转换：50%",
                                         "文件已保存：" + window.Dir() + kSeparator + "big.rux"}));
     EXPECT_TRUE(busy);
     EXPECT_FALSE(any_enabled);
