@@ -79,15 +79,17 @@ void TemplateFileWriter::WriteHandedOver() {
   }
 }
 
-bool TemplateFileWriter::Write(std::string_view bytes, bool in_background) {
+bool TemplateFileWriter::Write(std::string_view bytes, std::string_view more_bytes,
+                               bool in_background) {
   // The buffer to encode into is free once no more than the other buffers
   // are being written.
   if (!WaitForWrites(kBuffers - 1)) return false;
   std::string& encoded = encoded_[next_encoded_];
   next_encoded_ = (next_encoded_ + 1) % kBuffers;
-  const size_t encoded_size = EncodedSize(bytes.size());
+  const size_t encoded_size = EncodedSize(bytes.size() + more_bytes.size());
   if (encoded.size() < encoded_size) encoded.resize(encoded_size);
   EncodeBase64To(bytes, encoded.data());
+  EncodeBase64To(more_bytes, encoded.data() + EncodedSize(bytes.size()));
   const std::string_view piece = std::string_view(encoded).substr(0, encoded_size);
   // A short document is written without a second thread, which would cost
   // more to start than it saves.
@@ -100,27 +102,27 @@ bool TemplateFileWriter::Flush() {
   if (document_.size() < piece_size_) return true;
   // Pieces of whole groups of 3 bytes encode one after another.
   const size_t size = document_.size() / 3 * 3;
-  if (!Write(std::string_view(document_).substr(0, size), /*in_background=*/true)) return false;
+  if (!Write(std::string_view(document_).substr(0, size), {}, /*in_background=*/true)) return false;
   document_.erase(0, size);
   return true;
 }
 
 bool TemplateFileWriter::AppendXml(std::string_view xml) {
-  if (document_.size() + xml.size() < piece_size_) {
+  // Small parts gather in the buffer; from a quarter piece on, they are
+  // encoded from where they lie rather than copied.
+  if (document_.size() + xml.size() < piece_size_ / 4) {
     document_.append(xml);
     return true;
   }
   // The document so far, filled up to a whole group of 3 bytes, then the
-  // groups of `xml` from where they lie; the rest waits in the buffer.
+  // groups of `xml`, as one piece; the rest waits in the buffer.
   const size_t fill = std::min(xml.size(), (3 - document_.size() % 3) % 3);
   document_.append(xml.substr(0, fill));
   xml.remove_prefix(fill);
   if (xml.empty()) return Flush();  // the group may still be short
-  if (!Write(document_, /*in_background=*/true)) return false;
-  document_.clear();
   const size_t whole = xml.size() / 3 * 3;
-  if (whole > 0 && !Write(xml.substr(0, whole), /*in_background=*/true)) return false;
-  document_.append(xml.substr(whole));
+  if (!Write(document_, xml.substr(0, whole), /*in_background=*/true)) return false;
+  document_.assign(xml.substr(whole));
   return true;
 }
 
@@ -145,7 +147,7 @@ bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
 
 bool TemplateFileWriter::Commit() {
   // Nothing is left to overlap with the last piece.
-  return Write(document_, /*in_background=*/false) && file_->Commit();
+  return Write(document_, {}, /*in_background=*/false) && file_->Commit();
 }
 
 }  // namespace conversion

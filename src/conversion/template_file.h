@@ -43,7 +43,7 @@ class TemplateFileWriter {
   bool AppendLinePart(std::string_view part, bool line_ends);
 
   // Appends `xml`, a part of the document, and writes it as AppendLinePart
-  // does, encoding it in place.
+  // does; a large part is encoded in place.
   bool AppendXml(std::string_view xml);
 
   // Writes the rest of the document and puts the file in place (see
@@ -51,9 +51,11 @@ class TemplateFileWriter {
   bool Commit();
 
  private:
-  // Encodes and writes `bytes`, on the writing thread when `in_background`
-  // and the thread can be had.
-  bool Write(std::string_view bytes, bool in_background);
+  // Encodes and writes `bytes` and then `more_bytes` as one piece, on the
+  // writing thread when `in_background` and the thread can be had.
+  // REQUIRES: the size of `bytes` is a multiple of 3 unless `more_bytes` is
+  // empty.
+  bool Write(std::string_view bytes, std::string_view more_bytes, bool in_background);
 
   // Hands `encoded` to the writing thread, which it starts first when there
   // is none. Returns false when no thread can be started.
