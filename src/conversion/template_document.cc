@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "textops/text.h"
+
 namespace conversion {
 namespace {
 
@@ -59,20 +61,26 @@ bool IsNonCharacterAt(std::string_view text, size_t i) {
          (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
 }
 
-bool NeedsLook(char byte, bool in_attribute) {
+// What NextByteToLookAt looks for: the bytes that may need escaping in
+// character data or in an attribute value, or those of character data and
+// the LF that breaks a line.
+enum class Look { kCharacterData, kAttribute, kLineBreaks };
+
+bool NeedsLook(char byte, Look look) {
   const ByteKind kind = kByteKinds[static_cast<unsigned char>(byte)];
-  return kind != ByteKind::kPlain && (in_attribute || kind != ByteKind::kAttributeMarkup);
+  if (look == Look::kLineBreaks && byte == '\n') return true;
+  return kind != ByteKind::kPlain && (look == Look::kAttribute || kind != ByteKind::kAttributeMarkup);
 }
 
 // Returns the position of the first byte of `text` at or after `from` that
-// may need escaping, or the size of `text`.
-size_t NextByteToLookAt(std::string_view text, size_t from, bool in_attribute) {
+// `look` looks for, or the size of `text`.
+size_t NextByteToLookAt(std::string_view text, size_t from, Look look) {
   size_t i = from;
 #ifdef __SSE2__
   // Lines are most of a document: for character data, 16 bytes at a time,
   // where a U+FFFE or U+FFFF is found whole, so that the many other
   // characters that start with EF pass.
-  if (!in_attribute) {
+  if (look != Look::kAttribute) {
     const auto load = [&text](size_t at) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     };
@@ -81,9 +89,11 @@ size_t NextByteToLookAt(std::string_view text, size_t from, bool in_attribute) {
     };
     for (; text.size() - i >= 18; i += 16) {
       const __m128i bytes = load(i);
-      const __m128i control =
-          _mm_andnot_si128(_mm_or_si128(is(bytes, '\t'), is(bytes, '\n')),
-                           _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+      const __m128i passing_controls =
+          look == Look::kLineBreaks ? is(bytes, '\t')
+                                    : _mm_or_si128(is(bytes, '\t'), is(bytes, '\n'));
+      const __m128i control = _mm_andnot_si128(
+          passing_controls, _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
       const __m128i markup =
           _mm_or_si128(_mm_or_si128(is(bytes, '&'), is(bytes, '<')), is(bytes, '>'));
       // EF BF BE and EF BF BF: the last byte with its lowest bit set is BF.
@@ -96,15 +106,17 @@ size_t NextByteToLookAt(std::string_view text, size_t from, bool in_attribute) {
     }
   }
 #endif
-  while (i < text.size() && !NeedsLook(text[i], in_attribute)) ++i;
+  while (i < text.size() && !NeedsLook(text[i], look)) ++i;
   return i;
 }
+
+Look LookIn(bool in_attribute) { return in_attribute ? Look::kAttribute : Look::kCharacterData; }
 
 // Appends `text` to `out` as character data, or as an attribute value when
 // `in_attribute`; `first` is NextByteToLookAt(text, 0, in_attribute).
 void AppendEscaped(std::string& out, std::string_view text, bool in_attribute, size_t first) {
   size_t run_start = 0;
-  for (size_t i = first; i < text.size(); i = NextByteToLookAt(text, i + 1, in_attribute)) {
+  for (size_t i = first; i < text.size(); i = NextByteToLookAt(text, i + 1, LookIn(in_attribute))) {
     const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[i])];
     if (kind == ByteKind::kMaybeNonCharacter && !IsNonCharacterAt(text, i)) continue;
     out.append(text, run_start, i - run_start);
@@ -120,7 +132,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute, s
 }
 
 void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
-  AppendEscaped(out, text, in_attribute, NextByteToLookAt(text, 0, in_attribute));
+  AppendEscaped(out, text, in_attribute, NextByteToLookAt(text, 0, LookIn(in_attribute)));
 }
 
 // Copies `text` to `to` without a call of the C library for a text of a
@@ -179,7 +191,7 @@ void AppendEntryHead(std::string& out, std::string_view title) {
 }
 
 void AppendContentLine(std::string& out, std::string_view line) {
-  const size_t first = NextByteToLookAt(line, 0, /*in_attribute=*/false);
+  const size_t first = NextByteToLookAt(line, 0, Look::kCharacterData);
   if (first == line.size()) {
     AppendPlainContentLine(out, line);
     return;
@@ -188,6 +200,47 @@ void AppendContentLine(std::string& out, std::string_view line) {
   AppendContentStart(out);
   AppendEscaped(out, line, /*in_attribute=*/false, first);
   AppendContentEnd(out);
+}
+
+namespace {
+
+// Returns where the break of the line that starts at `line_start` begins,
+// looking from `from` on: its CR LF when `cr_lf`, else its LF; npos when the
+// line does not end in `text`.
+size_t LineBreakAt(std::string_view text, size_t line_start, size_t from, bool cr_lf) {
+  for (size_t lf = textops::FindByte(text, '\n', from); lf != std::string_view::npos;
+       lf = textops::FindByte(text, '\n', lf + 1)) {
+    if (!cr_lf) return lf;
+    if (lf > line_start && text[lf - 1] == '\r') return lf - 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t AppendContentLines(std::string& out, std::string_view text, bool cr_lf) {
+  // One look through the text finds both the line breaks and the bytes
+  // that need escaping; a line that has any is appended the slow way.
+  size_t start = 0;
+  for (size_t from = 0;;) {
+    const size_t at = NextByteToLookAt(text, from, Look::kLineBreaks);
+    if (at == text.size()) return start;
+    const char byte = text[at];
+    if (byte == '\n' && !cr_lf) {
+      AppendPlainContentLine(out, text.substr(start, at - start));
+      start = from = at + 1;
+    } else if (byte == '\r' && cr_lf && text.substr(at + 1).starts_with('\n')) {
+      AppendPlainContentLine(out, text.substr(start, at - start));
+      start = from = at + 2;
+    } else if (byte == '\n' || (byte == '\xEF' && !IsNonCharacterAt(text, at))) {
+      from = at + 1;  // a LF inside a line broken at CR LF, or a character that starts with EF
+    } else {
+      const size_t line_break = LineBreakAt(text, start, at, cr_lf);
+      if (line_break == std::string_view::npos) return start;
+      AppendContentLine(out, text.substr(start, line_break - start));
+      start = from = line_break + (cr_lf ? 2 : 1);
+    }
+  }
 }
 
 void AppendContentStart(std::string& out) { out.append(kContentStart); }

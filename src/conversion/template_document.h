@@ -34,6 +34,12 @@ void AppendEntryHead(std::string& out, std::string_view title);
 // Appends the element <content>LINE</content> and CR LF.
 void AppendContentLine(std::string& out, std::string_view line);
 
+// Appends AppendContentLine of each line that `text` holds whole from its
+// start, where lines break at CR LF when `cr_lf`, else at LF (the break is
+// not part of the line). Returns the length of the text that those lines
+// and their breaks take. `text` holds whole UTF-8 characters.
+size_t AppendContentLines(std::string& out, std::string_view text, bool cr_lf);
+
 // The same element for a line that comes in parts: AppendContentStart, then
 // AppendContentText for each part in order, then AppendContentEnd. Each part
 // holds whole UTF-8 characters.

@@ -460,13 +460,17 @@ void BuildContent(Chunk& chunk, const Survey& survey, std::string& decoded) {
     chunk.guess_wrong = true;
   }
   if (chunk.guess_wrong) return;
+  // The lines that the chunk holds whole, most often all of it, go the fast
+  // way; a line that goes on from the chunk before or into the next one
+  // goes through a splitter.
+  const size_t whole_lines = chunk.line_open ? 0 : AppendContentLines(chunk.xml, text, cr_lf);
   bool in_line = chunk.line_open;
   const LineSink take_part = [&chunk, &in_line](std::string_view part, bool line_ends) {
     AppendContentPart(chunk.xml, part, line_ends, in_line);
     return true;
   };
   LineSplitter lines(take_part, cr_lf, chunk.line_open);
-  lines.Take(text);
+  lines.Take(text.substr(whole_lines));
   // A chunk that does not end the text ends with a LF, or is followed by
   // what follows a CR where it does not end with one.
   if (chunk.text_ends) {

@@ -79,6 +79,27 @@ char32_t FourByteCodePoint(uint32_t index) {
   return range->code_point == 0 ? kInvalid : range->code_point + (index - range->index);
 }
 
+// The UTF-8 of the two-byte forms of characters from U+0800 to U+FFFF, most
+// of a Chinese text, ready to copy: three bytes, and a fourth that the next
+// character overwrites. All zero for the other forms.
+using PairUtf8 = std::array<char, 4>;
+using PairUtf8Table = std::array<PairUtf8, std::size(kTwoByteCodePoints)>;
+
+const PairUtf8Table& TwoByteUtf8() {
+  static const PairUtf8Table table = [] {
+    PairUtf8Table utf8{};
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      const char32_t code_point = kTwoByteCodePoints[i];
+      if (code_point < 0x800) continue;  // also the indices of supplementary characters
+      utf8[i] = {static_cast<char>(0xE0 | code_point >> 12),
+                 static_cast<char>(0x80 | (code_point >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (code_point & 0x3F)), 0};
+    }
+    return utf8;
+  }();
+  return table;
+}
+
 bool IsByteIn(unsigned char byte, unsigned first, unsigned last) {
   return byte - first <= last - first;
 }
@@ -271,6 +292,7 @@ size_t CopyAscii8(const unsigned char* in, char* out) {
 // characters from U+0800 straight through the table.
 BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
                          const unsigned char* end, bool at_end, char* out) {
+  const PairUtf8Table& pair_utf8 = TwoByteUtf8();
   while (in < stop) {
     if (end - in >= 8) {
       const size_t ascii = CopyAscii8(in, out);
@@ -284,11 +306,9 @@ BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
     }
     const unsigned char* const pairs_end = std::min(stop, end - 1);
     while (in < pairs_end && IsByteIn(in[0], 0x81, 0xFE) && in[1] >= 0x40) {
-      const char32_t code_point = TwoByteCodePoint(in[0], in[1]);
-      if (code_point < 0x800) break;
-      out[0] = static_cast<char>(0xE0 | code_point >> 12);
-      out[1] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-      out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+      const PairUtf8& utf8 = pair_utf8[(in[0] - 0x81) * 192 + in[1] - 0x40];
+      if (utf8[0] == 0) break;
+      std::memcpy(out, utf8.data(), utf8.size());
       out += 3;
       in += 2;
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace conversion {
 namespace {
 
@@ -80,6 +83,43 @@ TEST(TemplateDocumentTest, EscapesQuotesInTitles) {
   EXPECT_TRUE(template_head.ends_with("<template title=\"&quot;\">\r\n"));
   // A parser would read TAB, LF and CR in an attribute as spaces.
   EXPECT_EQ(entry_head("a\tb\nc\rd"), "<entry title=\"a&#9;b&#10;c&#13;d\">\r\n");
+}
+
+// The lines that a text holds whole, appended at once, are the content
+// elements of each of them, whatever they hold and wherever the 16-byte
+// looks through the text stop.
+TEST(TemplateDocumentTest, AppendsTheWholeLinesOfATextAtOnce) {
+  const std::string plain(40, 'p');
+  struct Case {
+    std::string text;
+    bool cr_lf;
+    std::vector<std::string> lines;  // whole, without their breaks
+    size_t taken;
+  };
+  const Case cases[] = {
+      {"a\nb\n", false, {"a", "b"}, 4},
+      {"\n\n", false, {"", ""}, 2},
+      {"a\r\nb", true, {"a"}, 3},
+      {"a\nb\r\nc\r\n", true, {"a\nb", "c"}, 8},
+      {"\r\n\n", true, {""}, 2},
+      {"a\rb\n", false, {"a\rb"}, 4},
+      {"a\rb\r\n", true, {"a\rb"}, 5},
+      {"<&>\r\n", true, {"<&>"}, 5},
+      {"x\r", true, {}, 0},
+      {"x\n" + plain + "&", false, {"x"}, 2},
+      {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01\n", false, {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01"}, 9},
+      {plain + "\n" + plain + "<" + plain + "\r\n" + plain + "\n", false,
+       {plain, plain + "<" + plain + "\r", plain}, 165},
+      {plain + "\r\n" + plain + "\n" + plain + "\xEF\xBF\xBF\r\n" + plain, true,
+       {plain, plain + "\n" + plain + "\xEF\xBF\xBF"}, 128},
+  };
+  for (const Case& c : cases) {
+    std::string expected;
+    for (const std::string& line : c.lines) AppendContentLine(expected, line);
+    std::string out = "before";
+    EXPECT_EQ(AppendContentLines(out, c.text, c.cr_lf), c.taken) << c.text;
+    EXPECT_EQ(out, "before" + expected) << c.text;
+  }
 }
 
 }  // namespace
