@@ -16,7 +16,8 @@
 namespace conversion {
 
 // How far a job has got, in bytes of input read. Every text file is read
-// twice (see text_file_lines.h), so a job reads twice the size of its input.
+// twice (see text_file_lines.h), or once with each byte counting twice, so a
+// job reads twice the size of its input.
 struct JobProgress {
   std::atomic<uint64_t> total{0};  // set once the job knows its input
   std::atomic<uint64_t> done{0};   // grows up to `total`

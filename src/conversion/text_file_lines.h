@@ -38,8 +38,10 @@ enum class LinesResult {
 
 // How the caller of a long read follows it and stops it from another thread.
 struct ReadHooks {
-  // Grows by the bytes read on both passes; by twice the file's size in all
-  // when the reading ends, also when a pass ends early. May be null.
+  // Grows by the bytes read on both passes (twice by those of a single pass
+  // after a guess; a wrong guess takes back what it added); by twice the
+  // file's size in all when the reading ends, also when a pass ends early.
+  // May be null.
   std::atomic<uint64_t>* bytes_read = nullptr;
   // Checked before every piece.
   std::stop_token stop;
