@@ -69,7 +69,8 @@ enum class Look { kCharacterData, kAttribute, kLineBreaks };
 bool NeedsLook(char byte, Look look) {
   const ByteKind kind = kByteKinds[static_cast<unsigned char>(byte)];
   if (look == Look::kLineBreaks && byte == '\n') return true;
-  return kind != ByteKind::kPlain && (look == Look::kAttribute || kind != ByteKind::kAttributeMarkup);
+  return kind != ByteKind::kPlain &&
+         (look == Look::kAttribute || kind != ByteKind::kAttributeMarkup);
 }
 
 // Returns the position of the first byte of `text` at or after `from` that
@@ -89,9 +90,9 @@ size_t NextByteToLookAt(std::string_view text, size_t from, Look look) {
     };
     for (; text.size() - i >= 18; i += 16) {
       const __m128i bytes = load(i);
-      const __m128i passing_controls =
-          look == Look::kLineBreaks ? is(bytes, '\t')
-                                    : _mm_or_si128(is(bytes, '\t'), is(bytes, '\n'));
+      const __m128i passing_controls = look == Look::kLineBreaks
+                                           ? is(bytes, '\t')
+                                           : _mm_or_si128(is(bytes, '\t'), is(bytes, '\n'));
       const __m128i control = _mm_andnot_si128(
           passing_controls, _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
       const __m128i markup =

@@ -305,9 +305,9 @@ class LineSplitter {
 
 // A piece of the file decoded into UTF-8 text that holds whole characters.
 struct DecodedPiece {
-  std::string_view text;   // in the piece itself or in the decoding buffer
-  size_t used = 0;         // the bytes of the piece that the text stands for
-  bool text_ends = false;  // the text ends with the piece
+  std::string_view text;     // in the piece itself or in the decoding buffer
+  size_t used = 0;           // the bytes of the piece that the text stands for
+  bool text_ends = false;    // the text ends with the piece
   bool guess_wrong = false;  // the survey guessed UTF-8, and the piece is not
 };
 
@@ -394,12 +394,12 @@ LinesResult DecodeLines(textops::SequentialFile& file, const Survey& survey, siz
 struct Chunk {
   std::string bytes;  // the file's bytes, or UTF-8 text when `decoded`
   bool decoded = false;
-  bool line_open = false;  // the chunk starts inside a line
-  bool text_ends = false;  // the text ends in the chunk; also set on a U+0000
+  bool line_open = false;    // the chunk starts inside a line
+  bool text_ends = false;    // the text ends in the chunk; also set on a U+0000
   bool guess_wrong = false;  // the chunk shows that the survey guessed wrong
-  std::string xml;         // the content elements of its lines
-  std::string scratch;     // its text decoded
-  bool done = false;       // guarded by the pipeline's mutex while in flight
+  std::string xml;           // the content elements of its lines
+  std::string scratch;       // its text decoded
+  bool done = false;         // guarded by the pipeline's mutex while in flight
 };
 
 // Appends the UTF-8 of GB18030 bytes that a line break ends, as they decode

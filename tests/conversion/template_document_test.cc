@@ -108,10 +108,14 @@ TEST(TemplateDocumentTest, AppendsTheWholeLinesOfATextAtOnce) {
       {"x\r", true, {}, 0},
       {"x\n" + plain + "&", false, {"x"}, 2},
       {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01\n", false, {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01"}, 9},
-      {plain + "\n" + plain + "<" + plain + "\r\n" + plain + "\n", false,
-       {plain, plain + "<" + plain + "\r", plain}, 165},
-      {plain + "\r\n" + plain + "\n" + plain + "\xEF\xBF\xBF\r\n" + plain, true,
-       {plain, plain + "\n" + plain + "\xEF\xBF\xBF"}, 128},
+      {plain + "\n" + plain + "<" + plain + "\r\n" + plain + "\n",
+       false,
+       {plain, plain + "<" + plain + "\r", plain},
+       165},
+      {plain + "\r\n" + plain + "\n" + plain + "\xEF\xBF\xBF\r\n" + plain,
+       true,
+       {plain, plain + "\n" + plain + "\xEF\xBF\xBF"},
+       128},
   };
   for (const Case& c : cases) {
     std::string expected;
