@@ -398,7 +398,6 @@ struct Chunk {
   bool text_ends = false;    // the text ends in the chunk; also set on a U+0000
   bool guess_wrong = false;  // the chunk shows that the survey guessed wrong
   std::string xml;           // the content elements of its lines
-  std::string scratch;       // its text decoded
   bool done = false;         // guarded by the pipeline's mutex while in flight
 };
 
