@@ -2,7 +2,9 @@
 // folder are converted through files in memory once without a fault, counting
 // the calls of each kind, and then once per call with that call failing. Each
 // failure must give its message, and leave every file as it was: an earlier
-// template file byte for byte, and no temporary file.
+// template file byte for byte, and no temporary file. Only a job that read a
+// text again, dropping the template file it had begun, may get past a fault
+// in that file; it must then write what it writes without one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,6 +32,8 @@ struct FaultCase {
   const char* name;
   bool folder;  // the folder job on "in", or the single-file job on one file of it
   size_t piece_size;
+  const char* text_file = "笔记";  // the single-file job's, in "in", without ".txt"
+  bool reads_again = false;        // the job reads its first text again
 };
 void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
 
@@ -38,18 +42,22 @@ constexpr FaultCase kFaultCases[] = {
     {"FileWhole", false, kTextFilePieceSize},
     {"FolderInSmallPieces", true, 5},
     {"FolderWhole", true, kTextFilePieceSize},
+    // UTF-8 up to its first line break, GB18030 after: read once on a guess,
+    // then again.
+    {"FileReadAgainInSmallPieces", false, 5, "later", true},
 };
 
 class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
  protected:
   FileFaultsTest()
-      : text_file_(JoinPath("in", Utf8ToText("笔记.txt"))),
-        name_(GetParam().folder ? "in" : Utf8ToText("笔记")),
+      : text_file_(JoinPath("in", Utf8ToText(GetParam().text_file) + ".txt")),
+        name_(GetParam().folder ? "in" : Utf8ToText(GetParam().text_file)),
         output_(JoinPath("out", name_ + ".rux")) {}
 
   // The input folder, with a UTF-8 and a GB18030 text file of a few reads
-  // each, an empty one and one that is not a text file, and the output
-  // folder, with an earlier template file of the name that the job writes.
+  // each, one that is UTF-8 only in its first line, an empty one and one that
+  // is not a text file, and the output folder, with an earlier template file
+  // of the name that the job writes.
   static void AddFiles(MemoryFileSystem& files, const std::string& output) {
     std::string utf8 = "\xEF\xBB\xBF";
     std::string gb18030;
@@ -59,6 +67,7 @@ class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
     }
     files.AddFile(JoinPath("in", "a.txt"), utf8);
     files.AddFile(JoinPath("in", Utf8ToText("笔记.txt")), gb18030);
+    files.AddFile(JoinPath("in", "later.txt"), "first line\r\nsecond line\r\n" + gb18030);
     files.AddFile(JoinPath("in", "empty.txt"), "");
     files.AddFile(JoinPath("in", "notes.md"), "not a text file\r\n");
     files.AddFolder("out");
@@ -126,8 +135,13 @@ TEST_P(FileFaultsTest, EveryFailingCallKeepsTheFilesAndSaysWhy) {
       AddFiles(fresh, output_);
       FaultyFileSystem faulty(fresh);
       faulty.FailCall(call, index);
-      EXPECT_FALSE(Convert(faulty));
+      const bool converted = Convert(faulty);
       ASSERT_TRUE(faulty.FailedPath()) << "the call was not made";
+      if (converted) {
+        EXPECT_TRUE(GetParam().reads_again) << message_;
+        EXPECT_EQ(fresh.Files(), after);
+        continue;
+      }
       EXPECT_EQ(message_, ExpectedMessage(call, *faulty.FailedPath()));
       EXPECT_EQ(fresh.Files(), before);
     }
@@ -138,6 +152,8 @@ TEST_P(FileFaultsTest, EveryFailingCallKeepsTheFilesAndSaysWhy) {
     EXPECT_GT(counted.Calls(call), 0) << FileCallName(call);
   }
   EXPECT_EQ(counted.Calls(FileCall::kList), GetParam().folder ? 1 : 0);
+  // A job that reads its text again begins a second template file.
+  EXPECT_EQ(counted.Calls(FileCall::kCreate), GetParam().reads_again ? 2 : 1);
   RecordProperty("faults", faults);
 }
 
