@@ -67,7 +67,7 @@ class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
     }
     files.AddFile(JoinPath("in", "a.txt"), utf8);
     files.AddFile(JoinPath("in", Utf8ToText("笔记.txt")), gb18030);
-    files.AddFile(JoinPath("in", "later.txt"), "first line\r\nsecond line\r\n" + gb18030);
+    files.AddFile(JoinPath("in", "later.txt"), "first line\r\nsecond line\r\n\xD6\xD0\r\n");
     files.AddFile(JoinPath("in", "empty.txt"), "");
     files.AddFile(JoinPath("in", "notes.md"), "not a text file\r\n");
     files.AddFolder("out");
