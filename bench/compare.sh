@@ -52,6 +52,7 @@ require_disk() {
 
 convert() { "$build/bench/convert_file" "$1" "$work/run" "$workers" >/dev/null; }
 encode_document() { base64 -w0 "$work/document.xml" >"$work/document.b64"; }
+copy_template() { cp "$work/run/notes.rux" "$work/copy.rux"; }
 
 # Prints the nanosecond figures given as arguments in seconds, on one line.
 seconds() { printf '%s\n' "$@" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 / 1e9 } END { print "" }'; }
@@ -66,8 +67,9 @@ peak_rss_mib() {
 report() { printf '%-36s %8s%-2s (target <= %s)  %s\n' "$1" "$2" "$3" "$4" "$(verdict "$2" "$4")"; }
 
 # Converts the 100 MiB text file of encoding `$1` (utf8 or gbk) against
-# base64 -w0 of its document, and reports against the time target `$2`.
-# Leaves the median job time in `job`.
+# base64 -w0 of its document, and reports against the time target `$2`;
+# reports `cp` of the template file as the floor. Leaves the median job
+# time in `job`.
 compare_100_mib() {
   local input=$work/notes.txt
   "$build/bench/generate_text" 100 "$input" "$1"
@@ -77,20 +79,24 @@ compare_100_mib() {
   cmp -s "$work/document.b64" "$work/run/notes.rux" ||
     { echo "the template file differs from base64 -w0 of its document" >&2 && exit 1; }
   # Alternating, so that both see the same load on the machine.
-  local job_times=() base64_times=() i
+  local job_times=() base64_times=() copy_times=() i
   for ((i = 0; i < runs; i++)); do
     job_times+=("$(nanoseconds convert "$input")")
     base64_times+=("$(nanoseconds encode_document)")
+    copy_times+=("$(nanoseconds copy_template)")
   done
   job=$(printf '%s\n' "${job_times[@]}" | median_seconds)
-  local base64_time
+  local base64_time copy_time
   base64_time=$(printf '%s\n' "${base64_times[@]}" | median_seconds)
+  copy_time=$(printf '%s\n' "${copy_times[@]}" | median_seconds)
   echo "$1, 100 MiB; document: $(stat -c %s "$work/document.xml") bytes; median of $runs runs"
   printf '%-36s %8s s   (runs: %s)\n' "conversion job" "$job" "$(seconds "${job_times[@]}")" \
-    "base64 -w0 of the document" "$base64_time" "$(seconds "${base64_times[@]}")"
+    "base64 -w0 of the document" "$base64_time" "$(seconds "${base64_times[@]}")" \
+    "cp of the template file (floor)" "$copy_time" "$(seconds "${copy_times[@]}")"
   report "job time / base64 time" "$(ratio "$job" "$base64_time")" x "$2"
+  printf '%-36s %8sx\n' "cp time / base64 time" "$(ratio "$copy_time" "$base64_time")"
   report "peak RSS" "$(peak_rss_mib "$input")" MiB 48
-  rm -f "$work/document.xml" "$work/document.b64"
+  rm -f "$work/document.xml" "$work/document.b64" "$work/copy.rux"
 }
 
 require_disk 1024

@@ -12,9 +12,12 @@ build_tools() {
   cmake --build "$build" -j 2 --target "$@" >/dev/null
 }
 
-# Prints the wall time of the command, in nanoseconds.
+# Prints the wall time of the command, in nanoseconds. What runs before
+# wrote reaches the disk first: writes that the system puts off (all but the
+# job's, which end with fsync) would otherwise fall into the next run's time.
 nanoseconds() {
   local start
+  sync
   start=$(date +%s%N)
   "$@"
   echo $(($(date +%s%N) - start))
