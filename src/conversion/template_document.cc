@@ -66,7 +66,8 @@ bool IsNonCharacterAt(std::string_view text, size_t i) {
 // the LF that breaks a line.
 enum class Look { kCharacterData, kAttribute, kLineBreaks };
 
-bool NeedsLook(char byte, Look look) {
+template <Look look>
+bool NeedsLook(char byte) {
   const ByteKind kind = kByteKinds[static_cast<unsigned char>(byte)];
   if (look == Look::kLineBreaks && byte == '\n') return true;
   return kind != ByteKind::kPlain &&
@@ -75,13 +76,14 @@ bool NeedsLook(char byte, Look look) {
 
 // Returns the position of the first byte of `text` at or after `from` that
 // `look` looks for, or the size of `text`.
-size_t NextByteToLookAt(std::string_view text, size_t from, Look look) {
+template <Look look>
+size_t NextByteToLookAt(std::string_view text, size_t from) {
   size_t i = from;
 #ifdef __SSE2__
   // Lines are most of a document: for character data, 16 bytes at a time,
   // where a U+FFFE or U+FFFF is found whole, so that the many other
   // characters that start with EF pass.
-  if (look != Look::kAttribute) {
+  if constexpr (look != Look::kAttribute) {
     const auto load = [&text](size_t at) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     };
@@ -107,17 +109,20 @@ size_t NextByteToLookAt(std::string_view text, size_t from, Look look) {
     }
   }
 #endif
-  while (i < text.size() && !NeedsLook(text[i], look)) ++i;
+  while (i < text.size() && !NeedsLook<look>(text[i])) ++i;
   return i;
 }
 
-Look LookIn(bool in_attribute) { return in_attribute ? Look::kAttribute : Look::kCharacterData; }
+size_t NextByteToEscape(std::string_view text, size_t from, bool in_attribute) {
+  return in_attribute ? NextByteToLookAt<Look::kAttribute>(text, from)
+                      : NextByteToLookAt<Look::kCharacterData>(text, from);
+}
 
 // Appends `text` to `out` as character data, or as an attribute value when
-// `in_attribute`; `first` is NextByteToLookAt(text, 0, in_attribute).
+// `in_attribute`; `first` is NextByteToEscape(text, 0, in_attribute).
 void AppendEscaped(std::string& out, std::string_view text, bool in_attribute, size_t first) {
   size_t run_start = 0;
-  for (size_t i = first; i < text.size(); i = NextByteToLookAt(text, i + 1, LookIn(in_attribute))) {
+  for (size_t i = first; i < text.size(); i = NextByteToEscape(text, i + 1, in_attribute)) {
     const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[i])];
     if (kind == ByteKind::kMaybeNonCharacter && !IsNonCharacterAt(text, i)) continue;
     out.append(text, run_start, i - run_start);
@@ -133,7 +138,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute, s
 }
 
 void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
-  AppendEscaped(out, text, in_attribute, NextByteToLookAt(text, 0, LookIn(in_attribute)));
+  AppendEscaped(out, text, in_attribute, NextByteToEscape(text, 0, in_attribute));
 }
 
 // Copies `text` to `to` without a call of the C library for a text of a
@@ -165,7 +170,7 @@ void CopyText(char* to, std::string_view text) {
 // growth of the string, the tags copied inline: lines are most of a
 // document, and an append of each piece costs a library call of its own
 // (a slow one in some C libraries).
-void AppendPlainContentLine(std::string& out, std::string_view line) {
+inline void AppendPlainContentLine(std::string& out, std::string_view line) {
   const size_t at = out.size();
   out.resize(at + kContentStart.size() + line.size() + kContentEnd.size());
   char* element = out.data() + at;
@@ -192,7 +197,7 @@ void AppendEntryHead(std::string& out, std::string_view title) {
 }
 
 void AppendContentLine(std::string& out, std::string_view line) {
-  const size_t first = NextByteToLookAt(line, 0, Look::kCharacterData);
+  const size_t first = NextByteToLookAt<Look::kCharacterData>(line, 0);
   if (first == line.size()) {
     AppendPlainContentLine(out, line);
     return;
@@ -224,7 +229,7 @@ size_t AppendContentLines(std::string& out, std::string_view text, bool cr_lf) {
   // that need escaping; a line that has any is appended the slow way.
   size_t start = 0;
   for (size_t from = 0;;) {
-    const size_t at = NextByteToLookAt(text, from, Look::kLineBreaks);
+    const size_t at = NextByteToLookAt<Look::kLineBreaks>(text, from);
     if (at == text.size()) return start;
     const char byte = text[at];
     if (byte == '\n' && !cr_lf) {
