@@ -123,6 +123,13 @@ Clock::duration Median(std::vector<Clock::duration> times) {
   return times[times.size() / 2];
 }
 
+// Prints `name` and the times of its runs, in seconds, on one line.
+void PrintRuns(const char* name, const std::vector<Clock::duration>& times) {
+  std::printf("%s:", name);
+  for (const Clock::duration time : times) std::printf(" %.2f", Seconds(time));
+  std::printf("\n");
+}
+
 int Run(ui::Toolkit& toolkit, char** argv) {
   Bench bench(toolkit, textops::Utf8ToText(argv[1]));
   const int runs = std::max(1, std::atoi(argv[3]));
@@ -142,6 +149,8 @@ int Run(ui::Toolkit& toolkit, char** argv) {
     return 2;
   }
   const double slowdown = Seconds(window) / Seconds(job);
+  PrintRuns("job alone, runs", jobs);
+  PrintRuns("through the window, runs", windows);
   std::printf(
       "job alone %.2f s, through the window %.2f s: %.3fx (target at most %.2fx); "
       "longest gap between two timer events %.0f ms (target at most %.0f ms); "
