@@ -45,6 +45,12 @@ wineserver -k 2>/dev/null || true
 # detached, with a server that stays until the cleanup.
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
+# The first window in a fresh prefix starts wine's desktop and loads its
+# fonts, which once took a minute on CI: one window here, without a time
+# limit, keeps that out of the tests'.
+wine "$build/tests/ui/win32_toolkit_test.exe" \
+  --gtest_filter=Win32ToolkitTest.TheWindowIsFixedCentredAndOfTheDefinedSize \
+  </dev/null >/dev/null 2>&1 || true
 ctest --test-dir "$build" --output-on-failure --timeout 120 -j "$jobs"
 # The same .rux bytes as the Linux program (build/release, or LINUX_BUILD)
 # for every input of the property test and the fuzzer's seed corpus.
