@@ -53,7 +53,7 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
                 [&](std::string_view part, bool line_ends) {
                   return (in_entry || start_entry()) && writer_->AppendLinePart(part, line_ends);
                 },
-                settings_.piece_size, hooks)
+                settings_.piece_size, hooks, restart)
           : ReadTextFileContent(
                 input,
                 [&](std::string_view xml) {

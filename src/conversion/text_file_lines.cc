@@ -365,17 +365,23 @@ bool StartSecondPass(Pieces& pieces, const Survey& survey) {
   }
 }
 
-// The second pass: decodes the text piece by piece into lines.
-LinesResult DecodeLines(textops::SequentialFile& file, const Survey& survey, size_t piece_size,
-                        const ReadHooks& hooks, const LineSink& sink) {
+// The second pass: decodes the text piece by piece into lines. Returns
+// nullopt when the survey guessed, and guessed wrong; the sink may have had
+// lines by then. A pass after a guess is the only one, and counts for both.
+std::optional<LinesResult> DecodeLines(textops::SequentialFile& file, const Survey& survey,
+                                       size_t piece_size, const ReadHooks& hooks,
+                                       const LineSink& sink) {
   if (!file.Rewind()) return LinesResult::kReadFailed;
-  Pieces pieces(file, piece_size, survey.end, hooks);
+  Pieces pieces(file, piece_size, survey.end, hooks, survey.guessed ? 2 : 1);
   const auto failure = [&pieces] { return ReadFailure(pieces); };
   if (!StartSecondPass(pieces, survey)) return failure();
   LineSplitter lines(sink, survey.cr_lf);
+  CrLfFinder cr_lf;  // in a text guessed to break at LF, proves the guess wrong
   std::string decoded;
   for (;;) {
     const DecodedPiece piece = DecodePiece(pieces, survey, decoded);
+    if (survey.guessed && !survey.cr_lf) cr_lf.Look(piece.text);
+    if (piece.guess_wrong || cr_lf.found()) return std::nullopt;
     if (!lines.Take(piece.text)) return LinesResult::kStopped;
     if (piece.text_ends) break;
     if (!pieces.Next(pieces.piece().size() - piece.used)) return failure();
@@ -740,22 +746,12 @@ uint64_t Counted(const ReadHooks& hooks) {
   return hooks.bytes_read == nullptr ? 0 : hooks.bytes_read->load(std::memory_order_relaxed);
 }
 
-}  // namespace
-
-LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
-                              size_t piece_size, const ReadHooks& hooks) {
-  return CountingTheRest(file, hooks, [&] {
-    LinesResult result = LinesResult::kRead;
-    const std::optional<Survey> survey =
-        SurveyFile(file, piece_size, hooks, /*may_guess=*/false, result);
-    if (!survey || !survey->has_text) return result;
-    return DecodeLines(file, *survey, piece_size, hooks, sink);
-  });
-}
-
-LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
-                                size_t piece_size, unsigned workers, const ReadHooks& hooks,
-                                const std::function<void()>& restart) {
+// Both passes, or one after a guess when there is `restart`;
+// `second_pass(survey)` reads the text once the first has found what it
+// needs, or guessed, and returns nullopt when the guess was wrong.
+template <typename SecondPass>
+LinesResult ReadGuessing(textops::SequentialFile& file, size_t piece_size, const ReadHooks& hooks,
+                         const std::function<void()>& restart, const SecondPass& second_pass) {
   return CountingTheRest(file, hooks, [&] {
     const uint64_t before = Counted(hooks);
     LinesResult result = LinesResult::kRead;
@@ -763,9 +759,7 @@ LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink
         SurveyFile(file, piece_size, hooks, /*may_guess=*/static_cast<bool>(restart), result);
     if (survey && survey->guessed) {
       Uncount(hooks, before);  // the pass after a guess counts every byte twice
-      const std::optional<LinesResult> read =
-          BuildContentInParallel(file, *survey, piece_size, workers, hooks, sink);
-      if (read) return *read;
+      if (const std::optional<LinesResult> read = second_pass(*survey)) return *read;
       restart();
       Uncount(hooks, before);
       if (!file.Rewind()) return LinesResult::kReadFailed;
@@ -773,7 +767,25 @@ LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink
     }
     if (!survey || !survey->has_text) return result;
     // Without a guess, the second pass reads the text as the first found it.
-    return BuildContentInParallel(file, *survey, piece_size, workers, hooks, sink).value();
+    return second_pass(*survey).value();
+  });
+}
+
+}  // namespace
+
+LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
+                              size_t piece_size, const ReadHooks& hooks,
+                              const std::function<void()>& restart) {
+  return ReadGuessing(file, piece_size, hooks, restart, [&](const Survey& survey) {
+    return DecodeLines(file, survey, piece_size, hooks, sink);
+  });
+}
+
+LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
+                                size_t piece_size, unsigned workers, const ReadHooks& hooks,
+                                const std::function<void()>& restart) {
+  return ReadGuessing(file, piece_size, hooks, restart, [&](const Survey& survey) {
+    return BuildContentInParallel(file, survey, piece_size, workers, hooks, sink);
   });
 }
 

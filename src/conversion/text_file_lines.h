@@ -59,9 +59,17 @@ inline constexpr size_t kTextFilePieceSize = 1 << 20;
 // whether it holds CR LF), the second decodes it piece by piece and gives its
 // lines to `sink`. When the file changes between the passes, the sink gets
 // well-formed UTF-8 lines of what the second pass reads.
+//
+// With `restart`, the first pass may stop at the first piece in which the
+// text so far is valid UTF-8 and holds a line break, and guess that the
+// whole text is UTF-8 and breaks as its first line does (at CR LF when that
+// line ends with one); the second pass is then the only one. When the text
+// proves the guess wrong, the reading calls `restart`, which must undo all
+// that `sink` has had, and reads the file again with both passes.
 // REQUIRES: `piece_size` > 0.
 LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
-                              size_t piece_size = kTextFilePieceSize, const ReadHooks& hooks = {});
+                              size_t piece_size = kTextFilePieceSize, const ReadHooks& hooks = {},
+                              const std::function<void()>& restart = {});
 
 // Reads `file` as ReadTextFileLines does, and gives `sink` the content
 // elements of its lines: the bytes that AppendContentPart makes of the parts
@@ -70,14 +78,7 @@ LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sin
 // splits and escapes them on `workers` threads, while the calling thread
 // reads the file and hands the content to `sink` in order; at most
 // `workers` + 2 chunks are in flight. A text of one piece is built on the
-// calling thread.
-//
-// With `restart`, the first pass may stop at the first piece in which the
-// text so far is valid UTF-8 and holds a line break, and guess that the
-// whole text is UTF-8 and breaks as its first line does (at CR LF when that
-// line ends with one); the second pass is then the only one. When
-// the text proves the guess wrong, the reading calls `restart`, which must
-// undo all that `sink` has had, and reads the file again with both passes.
+// calling thread. `restart` works as for ReadTextFileLines.
 // REQUIRES: `piece_size` > 0, `workers` > 0.
 LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
                                 size_t piece_size, unsigned workers, const ReadHooks& hooks = {},

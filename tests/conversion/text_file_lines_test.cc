@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -184,23 +185,47 @@ struct GuessedRead {
   uint64_t bytes_counted = 0;
 };
 
-GuessedRead ReadGuessing(const std::string& bytes, size_t piece_size, unsigned workers) {
+// Reads with ReadTextFileContent on `workers` threads, or without them
+// with ReadTextFileLines.
+GuessedRead ReadGuessing(const std::string& bytes, size_t piece_size,
+                         std::optional<unsigned> workers) {
   MemoryFile file(bytes);
   GuessedRead read;
   std::atomic<uint64_t> bytes_read = 0;
-  read.result = ReadTextFileContent(
-      file,
-      [&read](std::string_view xml) {
-        read.content.append(xml);
-        return true;
-      },
-      piece_size, workers, {.bytes_read = &bytes_read, .stop = {}},
-      [&read] {
-        read.content.clear();
-        ++read.restarts;
-      });
+  const ReadHooks hooks{.bytes_read = &bytes_read, .stop = {}};
+  bool in_line = false;
+  const auto restart = [&read, &in_line] {
+    read.content.clear();
+    in_line = false;
+    ++read.restarts;
+  };
+  if (workers) {
+    read.result = ReadTextFileContent(
+        file,
+        [&read](std::string_view xml) {
+          read.content.append(xml);
+          return true;
+        },
+        piece_size, *workers, hooks, restart);
+  } else {
+    read.result = ReadTextFileLines(
+        file,
+        [&read, &in_line](std::string_view part, bool line_ends) {
+          AppendContentPart(read.content, part, line_ends, in_line);
+          return true;
+        },
+        piece_size, hooks, restart);
+  }
   read.bytes_counted = bytes_read;
   return read;
+}
+
+// The ways of reading that ReadGuessing takes: on one thread, and on 2 and 8
+// workers.
+const std::optional<unsigned> kWorkers[] = {std::nullopt, 2, 8};
+
+std::string WorkersName(std::optional<unsigned> workers) {
+  return workers ? " on " + std::to_string(*workers) + " workers" : " on one thread";
 }
 
 // A read that may guess the text's form from its first line gives the
@@ -208,10 +233,10 @@ GuessedRead ReadGuessing(const std::string& bytes, size_t piece_size, unsigned w
 TEST(TextFileLinesTest, ContentReadOnAGuessIsTheContentOfTheLines) {
   for (const LineCase& c : LineCases()) {
     for (size_t piece_size : kPieceSizes) {
-      for (unsigned workers : {2, 8}) {
+      for (const std::optional<unsigned> workers : kWorkers) {
         const GuessedRead read = ReadGuessing(c.bytes, piece_size, workers);
         const std::string where =
-            c.name + ", pieces of " + std::to_string(piece_size) + " on " + std::to_string(workers);
+            c.name + ", pieces of " + std::to_string(piece_size) + WorkersName(workers);
         EXPECT_EQ(read.result, LinesResult::kRead) << where;
         EXPECT_EQ(read.content, ContentOf(c.lines)) << where;
         EXPECT_LE(read.restarts, 1) << where;
@@ -251,9 +276,13 @@ TEST(TextFileLinesTest, AGuessThatTheTextProvesWrongStartsTheReadingAgain) {
   };
   for (const Case& c : cases) {
     for (size_t piece_size : {4, 5, 8}) {
-      const GuessedRead read = ReadGuessing(c.bytes, piece_size, /*workers=*/2);
-      EXPECT_EQ(read.content, ContentOf(c.lines)) << c.name << ", pieces of " << piece_size;
-      EXPECT_EQ(read.restarts, c.restarts ? 1 : 0) << c.name << ", pieces of " << piece_size;
+      for (const std::optional<unsigned> workers : kWorkers) {
+        const GuessedRead read = ReadGuessing(c.bytes, piece_size, workers);
+        const std::string where =
+            c.name + ", pieces of " + std::to_string(piece_size) + WorkersName(workers);
+        EXPECT_EQ(read.content, ContentOf(c.lines)) << where;
+        EXPECT_EQ(read.restarts, c.restarts ? 1 : 0) << where;
+      }
     }
   }
 }
