@@ -45,9 +45,9 @@ wineserver -k 2>/dev/null || true
 # detached, with a server that stays until the cleanup.
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
-# The first window in a fresh prefix starts wine's desktop and loads its
-# fonts, which once took a minute on CI: one window here, without a time
-# limit, keeps that out of the tests'.
+# The first window in a fresh prefix can be slow to open (once a minute on
+# CI, as wine starts its desktop): one window here, without a time limit,
+# keeps that out of the tests' limits.
 wine "$build/tests/ui/win32_toolkit_test.exe" \
   --gtest_filter=Win32ToolkitTest.TheWindowIsFixedCentredAndOfTheDefinedSize \
   </dev/null >/dev/null 2>&1 || true
