@@ -135,13 +135,15 @@ TEST_P(FileFaultsTest, EveryFailingCallKeepsTheFilesAndSaysWhy) {
       AddFiles(fresh, output_);
       FaultyFileSystem faulty(fresh);
       faulty.FailCall(call, index);
-      const bool converted = Convert(faulty);
-      ASSERT_TRUE(faulty.FailedPath()) << "the call was not made";
-      if (converted) {
+      if (Convert(faulty)) {
+        // Only a job that dropped a template file gets past a fault, or
+        // past a call that it made to that file in one run and not in this
+        // one: the writes still waiting when a file is dropped are not made.
         EXPECT_TRUE(GetParam().reads_again) << message_;
         EXPECT_EQ(fresh.Files(), after);
         continue;
       }
+      ASSERT_TRUE(faulty.FailedPath()) << "the call was not made";
       EXPECT_EQ(message_, ExpectedMessage(call, *faulty.FailedPath()));
       EXPECT_EQ(fresh.Files(), before);
     }
