@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -145,20 +147,33 @@ int CreateTemporaryFile(const std::string& folder, std::string& name) {
   return -1;
 }
 
-// Drops the cached pages of the file at `path`; its content stays as it is.
-// The file that replaces it then gets memory that was just in use, which on
-// virtual machines costs far less than fresh memory.
-void ReleaseCachedPages(const std::string& path) {
+// Drops the cached pages of the file at `path` on a thread of its own; its
+// content stays as it is. The file that replaces it then gets memory that
+// was just in use, which on virtual machines costs far less than fresh
+// memory. For a large file that takes a while, which the job need not wait
+// for: it goes on meanwhile.
+std::jthread ReleaseCachedPages(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  close(fd);
+  if (fd < 0) return {};
+  const auto release = [fd] {
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  };
+  try {
+    return std::jthread(release);
+  } catch (const std::system_error&) {
+    release();
+    return {};
+  }
 }
 
 class PosixFileReplacement final : public FileReplacement {
  public:
-  PosixFileReplacement(int fd, std::string temporary, std::string target)
-      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  PosixFileReplacement(int fd, std::string temporary, std::string target, std::jthread release)
+      : fd_(fd),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        release_(std::move(release)) {}
 
   ~PosixFileReplacement() override {
     if (fd_ >= 0) close(fd_);
@@ -196,6 +211,7 @@ class PosixFileReplacement final : public FileReplacement {
   off_t written_ = 0;
   bool ok_ = true;
   bool committed_ = false;
+  std::jthread release_;  // of the target's cached pages; joined when this ends
 };
 
 }  // namespace
@@ -279,15 +295,16 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {
       return nullptr;
     }
     earlier_mode = status.st_mode;
-    if (S_ISREG(status.st_mode)) ReleaseCachedPages(target);
   } else if (errno != ENOENT) {
     return nullptr;
   }
   std::string temporary;
   const int fd = CreateTemporaryFile(FolderOf(target), temporary);
   if (fd < 0) return nullptr;
-  auto replacement =
-      std::make_unique<PosixFileReplacement>(fd, std::move(temporary), std::move(target));
+  std::jthread release;
+  if (earlier_mode && S_ISREG(*earlier_mode)) release = ReleaseCachedPages(target);
+  auto replacement = std::make_unique<PosixFileReplacement>(fd, std::move(temporary),
+                                                            std::move(target), std::move(release));
   if (earlier_mode && fchmod(fd, *earlier_mode & 0777) != 0) return nullptr;
   return replacement;
 }
