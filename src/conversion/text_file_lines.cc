@@ -517,7 +517,7 @@ class ChunkPipeline {
     if (!filling_) filling_ = std::make_unique<Chunk>();
     Chunk& chunk = *filling_;
     chunk.bytes.clear();
-    chunk.decoded = chunk.line_open = chunk.text_ends = chunk.done = false;
+    chunk.decoded = chunk.line_open = chunk.text_ends = chunk.guess_wrong = chunk.done = false;
     return chunk;
   }
 
