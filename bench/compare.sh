@@ -9,7 +9,7 @@
 # most 10.5x the 100 MiB time.
 #
 # Usage: bench/compare.sh [--gib] [--runs N] [--workers N]
-# --workers: the job's worker threads (1: decoding on one thread); by
+# --workers: the job's worker threads (1: one decodes while another reads); by
 # default one per processor. Run it under `taskset -c 0` to confine it to
 # one processor.
 # Configures and builds convert_file and generate_text in build-bench/, or

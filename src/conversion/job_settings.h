@@ -31,8 +31,7 @@ struct JobSettings {
   std::string output_folder = textops::RunDirectory();
   size_t piece_size = kTextFilePieceSize;
   // The threads that decode a text file larger than a piece besides the one
-  // that reads it; 0 for one per processor, at most kMostWorkers. With 1 or
-  // on a single processor, the job reads and decodes on one thread.
+  // that reads it; 0 for one per processor, at most kMostWorkers.
   unsigned workers = 0;
   // Not owned; null when nobody follows the job.
   JobProgress* progress = nullptr;

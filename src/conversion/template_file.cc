@@ -5,24 +5,8 @@
 #include <utility>
 
 #include "conversion/base64.h"
-#include "conversion/template_document.h"
 
 namespace conversion {
-namespace {
-
-// Returns the length of a beginning of the UTF-8 text `text` of at most
-// `size` bytes that ends between two characters; at least one character.
-size_t WholeCharactersWithin(std::string_view text, size_t size) {
-  if (size >= text.size()) return text.size();
-  size_t end = size;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  if (end > 0) return end;
-  end = 1;
-  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  return end;
-}
-
-}  // namespace
 
 TemplateFileWriter::TemplateFileWriter(std::unique_ptr<textops::FileReplacement> file,
                                        size_t piece_size)
@@ -124,25 +108,6 @@ bool TemplateFileWriter::AppendXml(std::string_view xml) {
   if (!Write(document_, xml.substr(0, whole), /*in_background=*/true)) return false;
   document_.assign(xml.substr(whole));
   return true;
-}
-
-bool TemplateFileWriter::AppendLinePart(std::string_view part, bool line_ends) {
-  if (!in_line_ && line_ends && part.size() <= piece_size_) {  // a whole line, the most common
-    AppendContentLine(document_, part);
-    return Flush();
-  }
-  if (!in_line_) AppendContentStart(document_);
-  in_line_ = !line_ends;
-  // A long part goes in slices, so that its escaped form cannot outgrow the
-  // buffer.
-  while (!part.empty()) {
-    const size_t slice = WholeCharactersWithin(part, piece_size_);
-    AppendContentText(document_, part.substr(0, slice));
-    part.remove_prefix(slice);
-    if (!Flush()) return false;
-  }
-  if (line_ends) AppendContentEnd(document_);
-  return Flush();
 }
 
 bool TemplateFileWriter::Commit() {

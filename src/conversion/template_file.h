@@ -37,13 +37,9 @@ class TemplateFileWriter {
   // piece or more. Returns false when the write fails.
   bool Flush();
 
-  // Appends a part of a line as content: a line's first part opens its
-  // content element, the part with `line_ends` closes it. Flushes as it
-  // goes. Returns false when a write fails. Fits LineSink.
-  bool AppendLinePart(std::string_view part, bool line_ends);
-
-  // Appends `xml`, a part of the document, and writes it as AppendLinePart
-  // does; a large part is encoded in place.
+  // Appends `xml`, a part of the document, and writes what fills whole
+  // groups of 3 bytes once the buffer holds a quarter piece or more; a large
+  // part is encoded in place. Returns false when a write fails.
   bool AppendXml(std::string_view xml);
 
   // Writes the rest of the document and puts the file in place (see
@@ -80,7 +76,6 @@ class TemplateFileWriter {
   // The pieces written on this thread before the writing thread starts.
   static constexpr size_t kPiecesBeforeThread = 4;
   size_t pieces_written_ = 0;
-  bool in_line_ = false;
 
   // The writing thread, started with the piece after the first
   // kPiecesBeforeThread of a document and ended by the destructor. Piece number n handed over

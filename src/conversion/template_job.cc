@@ -36,7 +36,6 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
     return true;
   };
   const ReadHooks hooks{settings_.progress ? &settings_.progress->done : nullptr, settings_.stop};
-  const unsigned workers = Workers(settings_);
   // Before the template file is started, reading the text again costs only
   // the file started for it: the reading may guess at the text's form.
   std::function<void()> restart;
@@ -46,20 +45,10 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
       in_entry = false;
     };
   }
-  const LinesResult result =
-      workers <= 1
-          ? ReadTextFileLines(
-                input,
-                [&](std::string_view part, bool line_ends) {
-                  return (in_entry || start_entry()) && writer_->AppendLinePart(part, line_ends);
-                },
-                settings_.piece_size, hooks, restart)
-          : ReadTextFileContent(
-                input,
-                [&](std::string_view xml) {
-                  return (in_entry || start_entry()) && writer_->AppendXml(xml);
-                },
-                settings_.piece_size, workers, hooks, restart);
+  const LinesResult result = ReadTextFileContent(
+      input,
+      [&](std::string_view xml) { return (in_entry || start_entry()) && writer_->AppendXml(xml); },
+      settings_.piece_size, Workers(settings_), hooks, restart);
   switch (result) {
     case LinesResult::kRead:
       if (in_entry) AppendEntryTail(writer_->document());
