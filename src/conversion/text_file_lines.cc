@@ -31,6 +31,12 @@ constexpr size_t kMostCarried = 64;
 
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 
+// Takes the lines of a text in order, each as one or more parts: a line is
+// the concatenation of the parts up to and including the one with
+// `line_ends` set. Every part holds whole UTF-8 characters. Returns false to
+// stop the splitting.
+using LineSink = std::function<bool(std::string_view part, bool line_ends)>;
+
 // A file read in pieces into one buffer. The bytes at the end of a piece
 // that its reader could not use yet go in front of the next piece.
 class Pieces {
@@ -363,30 +369,6 @@ bool StartSecondPass(Pieces& pieces, const Survey& survey) {
     if (mark == 0 || pieces.at_end()) return true;
     if (!pieces.Next(0)) return false;
   }
-}
-
-// The second pass: decodes the text piece by piece into lines. Returns
-// nullopt when the survey guessed, and guessed wrong; the sink may have had
-// lines by then. A pass after a guess is the only one, and counts for both.
-std::optional<LinesResult> DecodeLines(textops::SequentialFile& file, const Survey& survey,
-                                       size_t piece_size, const ReadHooks& hooks,
-                                       const LineSink& sink) {
-  if (!file.Rewind()) return LinesResult::kReadFailed;
-  Pieces pieces(file, piece_size, survey.end, hooks, survey.guessed ? 2 : 1);
-  const auto failure = [&pieces] { return ReadFailure(pieces); };
-  if (!StartSecondPass(pieces, survey)) return failure();
-  LineSplitter lines(sink, survey.cr_lf);
-  CrLfFinder cr_lf;  // in a text guessed to break at LF, proves the guess wrong
-  std::string decoded;
-  for (;;) {
-    const DecodedPiece piece = DecodePiece(pieces, survey, decoded);
-    if (survey.guessed && !survey.cr_lf) cr_lf.Look(piece.text);
-    if (piece.guess_wrong || cr_lf.found()) return std::nullopt;
-    if (!lines.Take(piece.text)) return LinesResult::kStopped;
-    if (piece.text_ends) break;
-    if (!pieces.Next(pieces.piece().size() - piece.used)) return failure();
-  }
-  return lines.Finish() ? LinesResult::kRead : LinesResult::kStopped;
 }
 
 // The parallel second pass. The text is cut into chunks where decoding
@@ -746,12 +728,14 @@ uint64_t Counted(const ReadHooks& hooks) {
   return hooks.bytes_read == nullptr ? 0 : hooks.bytes_read->load(std::memory_order_relaxed);
 }
 
-// Both passes, or one after a guess when there is `restart`;
-// `second_pass(survey)` reads the text once the first has found what it
-// needs, or guessed, and returns nullopt when the guess was wrong.
-template <typename SecondPass>
-LinesResult ReadGuessing(textops::SequentialFile& file, size_t piece_size, const ReadHooks& hooks,
-                         const std::function<void()>& restart, const SecondPass& second_pass) {
+}  // namespace
+
+LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
+                                size_t piece_size, unsigned workers, const ReadHooks& hooks,
+                                const std::function<void()>& restart) {
+  const auto second_pass = [&](const Survey& survey) {
+    return BuildContentInParallel(file, survey, piece_size, workers, hooks, sink);
+  };
   return CountingTheRest(file, hooks, [&] {
     const uint64_t before = Counted(hooks);
     LinesResult result = LinesResult::kRead;
@@ -768,24 +752,6 @@ LinesResult ReadGuessing(textops::SequentialFile& file, size_t piece_size, const
     if (!survey || !survey->has_text) return result;
     // Without a guess, the second pass reads the text as the first found it.
     return second_pass(*survey).value();
-  });
-}
-
-}  // namespace
-
-LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
-                              size_t piece_size, const ReadHooks& hooks,
-                              const std::function<void()>& restart) {
-  return ReadGuessing(file, piece_size, hooks, restart, [&](const Survey& survey) {
-    return DecodeLines(file, survey, piece_size, hooks, sink);
-  });
-}
-
-LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
-                                size_t piece_size, unsigned workers, const ReadHooks& hooks,
-                                const std::function<void()>& restart) {
-  return ReadGuessing(file, piece_size, hooks, restart, [&](const Survey& survey) {
-    return BuildContentInParallel(file, survey, piece_size, workers, hooks, sink);
   });
 }
 

@@ -22,15 +22,8 @@
 
 namespace conversion {
 
-// Takes the lines of a text file in order, each as one or more parts: a line
-// is the concatenation of the parts up to and including the one with
-// `line_ends` set. Every part holds whole UTF-8 characters; a line usually
-// comes as one part, a line longer than a piece of the file as several.
-// Returns false to stop the reading.
-using LineSink = std::function<bool(std::string_view part, bool line_ends)>;
-
 enum class LinesResult {
-  kRead,        // every line went to the sink (possibly none)
+  kRead,        // the content of every line went to the sink (possibly none)
   kStopped,     // the sink returned false
   kReadFailed,  // the file could not be read to its end
   kCancelled    // a stop was requested
@@ -51,14 +44,20 @@ struct ReadHooks {
 // file, in order, as XML. Returns false to stop the reading.
 using ContentSink = std::function<bool(std::string_view xml)>;
 
-// The size of the pieces in which ReadTextFileLines reads a file.
+// The size of the pieces in which ReadTextFileContent reads a file.
 inline constexpr size_t kTextFilePieceSize = 1 << 20;
 
-// Reads `file` from its first byte, twice: the first pass finds what needs
-// the whole text (the byte-order mark, whether the text is valid UTF-8,
-// whether it holds CR LF), the second decodes it piece by piece and gives its
-// lines to `sink`. When the file changes between the passes, the sink gets
-// well-formed UTF-8 lines of what the second pass reads.
+// Reads `file` from its first byte, twice, and gives `sink` the content
+// elements of its lines, in order: AppendContentLine of each line.
+//
+// The first pass finds what needs the whole text (the byte-order mark,
+// whether the text is valid UTF-8, whether it holds CR LF). The second cuts
+// the text into chunks of about a quarter piece at line breaks, and decodes,
+// splits and escapes them on `workers` threads, while the calling thread
+// reads the file and hands the content to `sink` in order; at most
+// `workers` + 2 chunks are in flight. A text of one piece is built on the
+// calling thread. When the file changes between the passes, the sink gets
+// the well-formed content of what the second pass reads.
 //
 // With `restart`, the first pass may stop at the first piece in which the
 // text so far is valid UTF-8 and holds a line break, and guess that the
@@ -66,19 +65,6 @@ inline constexpr size_t kTextFilePieceSize = 1 << 20;
 // line ends with one); the second pass is then the only one. When the text
 // proves the guess wrong, the reading calls `restart`, which must undo all
 // that `sink` has had, and reads the file again with both passes.
-// REQUIRES: `piece_size` > 0.
-LinesResult ReadTextFileLines(textops::SequentialFile& file, const LineSink& sink,
-                              size_t piece_size = kTextFilePieceSize, const ReadHooks& hooks = {},
-                              const std::function<void()>& restart = {});
-
-// Reads `file` as ReadTextFileLines does, and gives `sink` the content
-// elements of its lines: the bytes that AppendContentPart makes of the parts
-// that ReadTextFileLines gives, however they come cut. The second pass cuts
-// the text into chunks of about a quarter piece at line breaks, and decodes,
-// splits and escapes them on `workers` threads, while the calling thread
-// reads the file and hands the content to `sink` in order; at most
-// `workers` + 2 chunks are in flight. A text of one piece is built on the
-// calling thread. `restart` works as for ReadTextFileLines.
 // REQUIRES: `piece_size` > 0, `workers` > 0.
 LinesResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
                                 size_t piece_size, unsigned workers, const ReadHooks& hooks = {},

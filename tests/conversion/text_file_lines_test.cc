@@ -19,30 +19,28 @@ namespace {
 using namespace std::string_literals;
 using testing_support::MemoryFile;
 
-// What a read gave: the lines, joined from their parts, and the result.
-struct Lines {
-  std::vector<std::string> lines;
+// What a read gave: the content elements of the lines, and the result.
+struct Content {
+  std::string xml;
   LinesResult result;
-  bool parts_whole = true;  // every part held whole UTF-8 characters
 };
 
-Lines ReadLines(MemoryFile& file, size_t piece_size) {
-  Lines read;
-  bool in_line = false;
-  read.result = ReadTextFileLines(
+Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers) {
+  Content read;
+  read.result = ReadTextFileContent(
       file,
-      [&](std::string_view part, bool line_ends) {
-        if (!in_line) read.lines.emplace_back();
-        read.lines.back().append(part);
-        read.parts_whole = read.parts_whole && textops::IsValidUtf8(part);
-        in_line = !line_ends;
+      [&read](std::string_view xml) {
+        read.xml.append(xml);
         return true;
       },
-      piece_size);
-  if (read.result == LinesResult::kRead) {
-    EXPECT_FALSE(in_line) << "a line without its end";
-  }
+      piece_size, workers);
   return read;
+}
+
+std::string ContentOf(const std::vector<std::string>& lines) {
+  std::string content;
+  for (const std::string& line : lines) AppendContentLine(content, line);
+  return content;
 }
 
 std::string DocumentOf(const std::vector<std::string>& lines) {
@@ -133,48 +131,21 @@ const std::vector<LineCase>& LineCases() {
   return cases;
 }
 
-TEST(TextFileLinesTest, LinesInPiecesOfAnySizeAreTheLinesOfTheWholeFile) {
-  for (const LineCase& c : LineCases()) {
-    for (size_t piece_size : kPieceSizes) {
-      MemoryFile file(c.bytes);
-      const Lines read = ReadLines(file, piece_size);
-      EXPECT_EQ(read.result, LinesResult::kRead) << c.name << ", pieces of " << piece_size;
-      EXPECT_EQ(read.lines, c.lines) << c.name << ", pieces of " << piece_size;
-      EXPECT_TRUE(read.parts_whole) << c.name << ", pieces of " << piece_size;
-      EXPECT_EQ(DocumentOf(read.lines), testing_support::ReferenceDocument(c.bytes, "t")) << c.name;
-    }
-  }
-}
-
 // However the text is cut and on however many threads, its content elements
-// are those of its lines.
-TEST(TextFileLinesTest, ContentBuiltOnWorkersIsTheContentOfTheLines) {
+// are those of its lines; and those are the lines of the whole document.
+TEST(TextFileLinesTest, ContentInPiecesOfAnySizeIsTheContentOfTheLines) {
   for (const LineCase& c : LineCases()) {
-    std::string expected;
-    for (const std::string& line : c.lines) AppendContentLine(expected, line);
+    EXPECT_EQ(DocumentOf(c.lines), testing_support::ReferenceDocument(c.bytes, "t")) << c.name;
     for (size_t piece_size : kPieceSizes) {
       for (unsigned workers : {1, 2, 8}) {
         MemoryFile file(c.bytes);
-        std::string content;
-        const LinesResult result = ReadTextFileContent(
-            file,
-            [&content](std::string_view xml) {
-              content.append(xml);
-              return true;
-            },
-            piece_size, workers);
-        EXPECT_EQ(result, LinesResult::kRead) << c.name;
-        EXPECT_EQ(content, expected)
+        const Content read = ReadContent(file, piece_size, workers);
+        EXPECT_EQ(read.result, LinesResult::kRead) << c.name;
+        EXPECT_EQ(read.xml, ContentOf(c.lines))
             << c.name << ", pieces of " << piece_size << " on " << workers << " workers";
       }
     }
   }
-}
-
-std::string ContentOf(const std::vector<std::string>& lines) {
-  std::string content;
-  for (const std::string& line : lines) AppendContentLine(content, line);
-  return content;
 }
 
 // What a read that may guess gave: its content, as undone by every restart.
@@ -185,47 +156,23 @@ struct GuessedRead {
   uint64_t bytes_counted = 0;
 };
 
-// Reads with ReadTextFileContent on `workers` threads, or without them
-// with ReadTextFileLines.
-GuessedRead ReadGuessing(const std::string& bytes, size_t piece_size,
-                         std::optional<unsigned> workers) {
+GuessedRead ReadGuessing(const std::string& bytes, size_t piece_size, unsigned workers) {
   MemoryFile file(bytes);
   GuessedRead read;
   std::atomic<uint64_t> bytes_read = 0;
-  const ReadHooks hooks{.bytes_read = &bytes_read, .stop = {}};
-  bool in_line = false;
-  const auto restart = [&read, &in_line] {
-    read.content.clear();
-    in_line = false;
-    ++read.restarts;
-  };
-  if (workers) {
-    read.result = ReadTextFileContent(
-        file,
-        [&read](std::string_view xml) {
-          read.content.append(xml);
-          return true;
-        },
-        piece_size, *workers, hooks, restart);
-  } else {
-    read.result = ReadTextFileLines(
-        file,
-        [&read, &in_line](std::string_view part, bool line_ends) {
-          AppendContentPart(read.content, part, line_ends, in_line);
-          return true;
-        },
-        piece_size, hooks, restart);
-  }
+  read.result = ReadTextFileContent(
+      file,
+      [&read](std::string_view xml) {
+        read.content.append(xml);
+        return true;
+      },
+      piece_size, workers, {.bytes_read = &bytes_read, .stop = {}},
+      [&read] {
+        read.content.clear();
+        ++read.restarts;
+      });
   read.bytes_counted = bytes_read;
   return read;
-}
-
-// The ways of reading that ReadGuessing takes: on one thread, and on 2 and 8
-// workers.
-const std::optional<unsigned> kWorkers[] = {std::nullopt, 2, 8};
-
-std::string WorkersName(std::optional<unsigned> workers) {
-  return workers ? " on " + std::to_string(*workers) + " workers" : " on one thread";
 }
 
 // A read that may guess the text's form from its first line gives the
@@ -233,10 +180,10 @@ std::string WorkersName(std::optional<unsigned> workers) {
 TEST(TextFileLinesTest, ContentReadOnAGuessIsTheContentOfTheLines) {
   for (const LineCase& c : LineCases()) {
     for (size_t piece_size : kPieceSizes) {
-      for (const std::optional<unsigned> workers : kWorkers) {
+      for (unsigned workers : {1, 2, 8}) {
         const GuessedRead read = ReadGuessing(c.bytes, piece_size, workers);
-        const std::string where =
-            c.name + ", pieces of " + std::to_string(piece_size) + WorkersName(workers);
+        const std::string where = c.name + ", pieces of " + std::to_string(piece_size) + " on " +
+                                  std::to_string(workers) + " workers";
         EXPECT_EQ(read.result, LinesResult::kRead) << where;
         EXPECT_EQ(read.content, ContentOf(c.lines)) << where;
         EXPECT_LE(read.restarts, 1) << where;
@@ -276,10 +223,10 @@ TEST(TextFileLinesTest, AGuessThatTheTextProvesWrongStartsTheReadingAgain) {
   };
   for (const Case& c : cases) {
     for (size_t piece_size : {4, 5, 8}) {
-      for (const std::optional<unsigned> workers : kWorkers) {
+      for (unsigned workers : {1, 2, 8}) {
         const GuessedRead read = ReadGuessing(c.bytes, piece_size, workers);
-        const std::string where =
-            c.name + ", pieces of " + std::to_string(piece_size) + WorkersName(workers);
+        const std::string where = c.name + ", pieces of " + std::to_string(piece_size) + " on " +
+                                  std::to_string(workers) + " workers";
         EXPECT_EQ(read.content, ContentOf(c.lines)) << where;
         EXPECT_EQ(read.restarts, c.restarts ? 1 : 0) << where;
       }
@@ -287,7 +234,7 @@ TEST(TextFileLinesTest, AGuessThatTheTextProvesWrongStartsTheReadingAgain) {
   }
 }
 
-TEST(TextFileLinesTest, FileThatChangesBetweenThePassesGivesWellFormedLinesOfTheSecond) {
+TEST(TextFileLinesTest, FileThatChangesBetweenThePassesGivesTheWellFormedContentOfTheSecond) {
   struct Case {
     std::string name, first, second;
     std::vector<std::string> lines;
@@ -316,36 +263,33 @@ TEST(TextFileLinesTest, FileThatChangesBetweenThePassesGivesWellFormedLinesOfThe
   };
   for (const Case& c : cases) {
     for (size_t piece_size : kPieceSizes) {
-      MemoryFile file(c.first, c.second);
-      const Lines read = ReadLines(file, piece_size);
-      EXPECT_EQ(read.result, LinesResult::kRead) << c.name << ", pieces of " << piece_size;
-      EXPECT_EQ(read.lines, c.lines) << c.name << ", pieces of " << piece_size;
-      EXPECT_TRUE(read.parts_whole) << c.name << ", pieces of " << piece_size;
+      for (unsigned workers : {1, 2}) {
+        MemoryFile file(c.first, c.second);
+        const Content read = ReadContent(file, piece_size, workers);
+        const std::string where = c.name + ", pieces of " + std::to_string(piece_size) + " on " +
+                                  std::to_string(workers) + " workers";
+        EXPECT_EQ(read.result, LinesResult::kRead) << where;
+        EXPECT_EQ(read.xml, ContentOf(c.lines)) << where;
+      }
     }
   }
 }
 
-TEST(TextFileLinesTest, ReadFailuresAndStops) {
+TEST(TextFileLinesTest, ReadFailingOnEitherPassInPiecesOfAnySize) {
   for (size_t piece_size : kPieceSizes) {
-    MemoryFile unreadable("a\r\nb");
-    unreadable.FailAfter(0, 2);
-    EXPECT_EQ(ReadLines(unreadable, piece_size).lines, std::vector<std::string>{});
-    EXPECT_EQ(ReadLines(unreadable, piece_size).result, LinesResult::kReadFailed);
-
-    MemoryFile failing("a\r\nb");
-    failing.FailAfter(1, 2);
-    EXPECT_EQ(ReadLines(failing, piece_size).result, LinesResult::kReadFailed) << piece_size;
-
-    MemoryFile file("a\r\nb\r\nc");
-    int parts = 0;
-    EXPECT_EQ(ReadTextFileLines(
-                  file, [&parts](std::string_view, bool) { return ++parts < 2; }, piece_size),
-              LinesResult::kStopped);
-    EXPECT_EQ(parts, 2);
+    for (int pass : {0, 1}) {
+      MemoryFile failing("a\r\nb");
+      failing.FailAfter(pass, 2);
+      const Content read = ReadContent(failing, piece_size, /*workers=*/1);
+      EXPECT_EQ(read.result, LinesResult::kReadFailed) << pass << ", pieces of " << piece_size;
+      if (pass == 0) {
+        EXPECT_EQ(read.xml, "") << "pieces of " << piece_size;
+      }
+    }
   }
 }
 
-TEST(TextFileLinesTest, ContentOnWorkersFailsAndStopsAsTheLinesDo) {
+TEST(TextFileLinesTest, ReadFailuresStopsAndCancels) {
   const std::string bytes = "a\r\n" + std::string(50, 'b') + "\r\nc\r\nd";
   const auto read = [](MemoryFile& file, const ContentSink& sink, const ReadHooks& hooks = {}) {
     return ReadTextFileContent(file, sink, /*piece_size=*/4, /*workers=*/2, hooks);

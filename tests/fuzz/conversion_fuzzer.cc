@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,17 +76,17 @@ bool Convert(Workspace& workspace, size_t piece_size, unsigned workers) {
 }
 
 // The worker threads with which the input also goes through the job in small
-// pieces, or nullopt when it does not: for one input in 32 on one thread, for
-// one in 128 on 2 or 8, picked by its bytes so that a run repeats. In small
-// pieces a conversion costs about three whole ones, on worker threads about
-// ten (starting them, under the sanitizers, most of it); so the fuzzer still
-// tries some 6,000 inputs a second, and the property test converts every one
-// of its inputs in small pieces on 1, 2 and 8 threads.
+// pieces, or nullopt when it does not: for one input in 64, with 1, 2 or 8
+// workers, picked by its bytes so that a run repeats. In small pieces a
+// conversion starts its workers, which costs about ten whole ones (under the
+// sanitizers, most of it); so the fuzzer still tries some 6,000 inputs a
+// second, and the property test converts every one of its inputs in small
+// pieces with 1, 2 and 8 workers.
 std::optional<unsigned> SmallPieceWorkers(std::string_view bytes) {
+  constexpr unsigned kWorkers[] = {1, 2, 8};
   const size_t hash = std::hash<std::string_view>()(bytes);
-  if (hash % 32 != 0) return std::nullopt;
-  if (hash % 128 != 0) return 1;
-  return hash / 128 % 2 == 0 ? 2 : 8;
+  if (hash % 64 != 0) return std::nullopt;
+  return kWorkers[hash / 64 % std::size(kWorkers)];
 }
 
 // A piece size that cuts an input of `size` bytes into many pieces at varied
@@ -100,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   workspace.files.AddFile(workspace.input, bytes);
   workspace.expected_files[workspace.input] = bytes;
   const std::string document = testing_support::ReferenceDocument(std::string(bytes), "notes");
-  // Whole: the file in one read, the document in one write. (The job's own
-  // piece size would make every conversion allocate, and clear, megabytes.)
-  const bool written = Convert(workspace, std::max(document.size(), size) + 1,
+  // Whole: the file in one read and one chunk (a quarter piece), built on
+  // this thread, the document in one write. (The job's own piece size would
+  // make every conversion allocate, and clear, megabytes.)
+  const bool written = Convert(workspace, 4 * (std::max(document.size(), size) + 1),
                                /*workers=*/1);
   if (written != !document.empty()) Fail("written or not unlike the document built in memory");
 
