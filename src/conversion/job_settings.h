@@ -30,8 +30,8 @@ struct JobSettings {
   // Where "<name>.rux" goes: a folder path, without a trailing separator.
   std::string output_folder = textops::RunDirectory();
   size_t piece_size = kTextFilePieceSize;
-  // The threads that decode a text file larger than a piece besides the one
-  // that reads it; 0 for one per processor, at most kMostWorkers.
+  // The threads that decode a text file of more than a quarter piece besides
+  // the one that reads it; 0 for one per processor, at most kMostWorkers.
   unsigned workers = 0;
   // Not owned; null when nobody follows the job.
   JobProgress* progress = nullptr;
