@@ -11,8 +11,9 @@ namespace conversion {
 TemplateFileWriter::TemplateFileWriter(std::unique_ptr<textops::FileReplacement> file,
                                        size_t piece_size)
     : file_(std::move(file)), piece_size_(piece_size) {
-  // Room for a piece and an escaped part of a line on top of it.
-  document_.reserve(piece_size_ * 8 + 64);
+  // Room for what AppendXml gathers: less than a quarter piece, and the
+  // group of 3 bytes it fills.
+  document_.reserve(piece_size_ / 4 + 64);
 }
 
 TemplateFileWriter::~TemplateFileWriter() {
@@ -82,15 +83,6 @@ bool TemplateFileWriter::Write(std::string_view bytes, std::string_view more_byt
   return WaitForWrites(0) && file_->Append(piece);
 }
 
-bool TemplateFileWriter::Flush() {
-  if (document_.size() < piece_size_) return true;
-  // Pieces of whole groups of 3 bytes encode one after another.
-  const size_t size = document_.size() / 3 * 3;
-  if (!Write(std::string_view(document_).substr(0, size), {}, /*in_background=*/true)) return false;
-  document_.erase(0, size);
-  return true;
-}
-
 bool TemplateFileWriter::AppendXml(std::string_view xml) {
   // Small parts gather in the buffer; from a quarter piece on, they are
   // encoded from where they lie rather than copied.
@@ -103,7 +95,7 @@ bool TemplateFileWriter::AppendXml(std::string_view xml) {
   const size_t fill = std::min(xml.size(), (3 - document_.size() % 3) % 3);
   document_.append(xml.substr(0, fill));
   xml.remove_prefix(fill);
-  if (xml.empty()) return Flush();  // the group may still be short
+  if (xml.empty()) return true;  // the group may still be short
   const size_t whole = xml.size() / 3 * 3;
   if (!Write(document_, xml.substr(0, whole), /*in_background=*/true)) return false;
   document_.assign(xml.substr(whole));

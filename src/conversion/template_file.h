@@ -1,7 +1,7 @@
-// A template file written as a stream: the template document is built in a
-// buffer of a fixed size, from the pieces of template_document.h, and goes
-// into the file as Base64 whenever the buffer fills, so that memory does not
-// grow with the document. The writes of a large document, from its fifth
+// A template file written as a stream: the template document comes in
+// parts, built with template_document.h, which go into the file as Base64 as
+// they come (small ones gathered first), so that memory does not grow with
+// the document. The writes of a large document, from its fifth
 // piece on, run on a second thread, while the next piece is read and built.
 #ifndef CONVERSION_TEMPLATE_FILE_H_
 #define CONVERSION_TEMPLATE_FILE_H_
@@ -29,13 +29,10 @@ class TemplateFileWriter {
   // Ends the writing thread; a file not committed is abandoned.
   ~TemplateFileWriter();
 
-  // The document bytes not written yet. Append the pieces of the document
-  // here in order, and call Flush() now and then.
+  // The document bytes not written yet. Append the small pieces of the
+  // document here, in order with the parts given to AppendXml, which writes
+  // them along with its own.
   std::string& document() { return document_; }
-
-  // Encodes and writes the buffer in whole groups of 3 bytes once it holds a
-  // piece or more. Returns false when the write fails.
-  bool Flush();
 
   // Appends `xml`, a part of the document, and writes what fills whole
   // groups of 3 bytes once the buffer holds a quarter piece or more; a large

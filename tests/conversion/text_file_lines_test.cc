@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <optional>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -19,22 +19,40 @@ namespace {
 using namespace std::string_literals;
 using testing_support::MemoryFile;
 
-// What a read gave: the content elements of the lines, and the result.
+// What a read gave: the content elements of the lines (as undone by every
+// restart), the result, the restarts and the bytes counted.
 struct Content {
   std::string xml;
   LinesResult result;
+  int restarts = 0;
+  uint64_t bytes_counted = 0;
 };
 
-Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers) {
+// Reads `file`; when `may_guess`, with a restart that undoes the content.
+Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers, bool may_guess = false) {
   Content read;
+  std::atomic<uint64_t> bytes_read = 0;
+  std::function<void()> restart;
+  if (may_guess) {
+    restart = [&read] {
+      read.xml.clear();
+      ++read.restarts;
+    };
+  }
   read.result = ReadTextFileContent(
       file,
       [&read](std::string_view xml) {
         read.xml.append(xml);
         return true;
       },
-      piece_size, workers);
+      piece_size, workers, {.bytes_read = &bytes_read, .stop = {}}, restart);
+  read.bytes_counted = bytes_read;
   return read;
+}
+
+std::string Where(const std::string& name, size_t piece_size, unsigned workers) {
+  return name + ", pieces of " + std::to_string(piece_size) + " on " + std::to_string(workers) +
+         " workers";
 }
 
 std::string ContentOf(const std::vector<std::string>& lines) {
@@ -140,39 +158,11 @@ TEST(TextFileLinesTest, ContentInPiecesOfAnySizeIsTheContentOfTheLines) {
       for (unsigned workers : {1, 2, 8}) {
         MemoryFile file(c.bytes);
         const Content read = ReadContent(file, piece_size, workers);
-        EXPECT_EQ(read.result, LinesResult::kRead) << c.name;
-        EXPECT_EQ(read.xml, ContentOf(c.lines))
-            << c.name << ", pieces of " << piece_size << " on " << workers << " workers";
+        EXPECT_EQ(read.result, LinesResult::kRead) << Where(c.name, piece_size, workers);
+        EXPECT_EQ(read.xml, ContentOf(c.lines)) << Where(c.name, piece_size, workers);
       }
     }
   }
-}
-
-// What a read that may guess gave: its content, as undone by every restart.
-struct GuessedRead {
-  std::string content;
-  LinesResult result;
-  int restarts = 0;
-  uint64_t bytes_counted = 0;
-};
-
-GuessedRead ReadGuessing(const std::string& bytes, size_t piece_size, unsigned workers) {
-  MemoryFile file(bytes);
-  GuessedRead read;
-  std::atomic<uint64_t> bytes_read = 0;
-  read.result = ReadTextFileContent(
-      file,
-      [&read](std::string_view xml) {
-        read.content.append(xml);
-        return true;
-      },
-      piece_size, workers, {.bytes_read = &bytes_read, .stop = {}},
-      [&read] {
-        read.content.clear();
-        ++read.restarts;
-      });
-  read.bytes_counted = bytes_read;
-  return read;
 }
 
 // A read that may guess the text's form from its first line gives the
@@ -181,11 +171,11 @@ TEST(TextFileLinesTest, ContentReadOnAGuessIsTheContentOfTheLines) {
   for (const LineCase& c : LineCases()) {
     for (size_t piece_size : kPieceSizes) {
       for (unsigned workers : {1, 2, 8}) {
-        const GuessedRead read = ReadGuessing(c.bytes, piece_size, workers);
-        const std::string where = c.name + ", pieces of " + std::to_string(piece_size) + " on " +
-                                  std::to_string(workers) + " workers";
+        MemoryFile file(c.bytes);
+        const Content read = ReadContent(file, piece_size, workers, /*may_guess=*/true);
+        const std::string where = Where(c.name, piece_size, workers);
         EXPECT_EQ(read.result, LinesResult::kRead) << where;
-        EXPECT_EQ(read.content, ContentOf(c.lines)) << where;
+        EXPECT_EQ(read.xml, ContentOf(c.lines)) << where;
         EXPECT_LE(read.restarts, 1) << where;
         EXPECT_EQ(read.bytes_counted, 2 * c.bytes.size()) << where;
       }
@@ -224,10 +214,10 @@ TEST(TextFileLinesTest, AGuessThatTheTextProvesWrongStartsTheReadingAgain) {
   for (const Case& c : cases) {
     for (size_t piece_size : {4, 5, 8}) {
       for (unsigned workers : {1, 2, 8}) {
-        const GuessedRead read = ReadGuessing(c.bytes, piece_size, workers);
-        const std::string where = c.name + ", pieces of " + std::to_string(piece_size) + " on " +
-                                  std::to_string(workers) + " workers";
-        EXPECT_EQ(read.content, ContentOf(c.lines)) << where;
+        MemoryFile file(c.bytes);
+        const Content read = ReadContent(file, piece_size, workers, /*may_guess=*/true);
+        const std::string where = Where(c.name, piece_size, workers);
+        EXPECT_EQ(read.xml, ContentOf(c.lines)) << where;
         EXPECT_EQ(read.restarts, c.restarts ? 1 : 0) << where;
       }
     }
@@ -266,10 +256,8 @@ TEST(TextFileLinesTest, FileThatChangesBetweenThePassesGivesTheWellFormedContent
       for (unsigned workers : {1, 2}) {
         MemoryFile file(c.first, c.second);
         const Content read = ReadContent(file, piece_size, workers);
-        const std::string where = c.name + ", pieces of " + std::to_string(piece_size) + " on " +
-                                  std::to_string(workers) + " workers";
-        EXPECT_EQ(read.result, LinesResult::kRead) << where;
-        EXPECT_EQ(read.xml, ContentOf(c.lines)) << where;
+        EXPECT_EQ(read.result, LinesResult::kRead) << Where(c.name, piece_size, workers);
+        EXPECT_EQ(read.xml, ContentOf(c.lines)) << Where(c.name, piece_size, workers);
       }
     }
   }
