@@ -1,11 +1,13 @@
 #include "conversion/template_document.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "textops/codepage.h"
 #include "textops/text.h"
 
 namespace conversion {
@@ -247,6 +249,165 @@ size_t AppendContentLines(std::string& out, std::string_view text, bool cr_lf) {
       start = from = line_break + (cr_lf ? 2 : 1);
     }
   }
+}
+
+namespace {
+
+bool IsPlainAscii(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x80 && byte != '&' && byte != '<' && byte != '>';
+}
+
+// Copies the bytes at `in` below 0x80 that go into character data as they
+// stand, up to 16 of them, to `out`, which has room for 16. Returns how many
+// it copied.
+size_t CopyPlainAscii(const unsigned char* in, const unsigned char* end, char* out) {
+#ifdef __SSE2__
+  if (end - in >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const auto is = [bytes](char value) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value)); };
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    const __m128i markup = _mm_or_si128(_mm_or_si128(is('&'), is('<')), is('>'));
+    // The sign bits are the bytes from 0x80 on.
+    const int mask = _mm_movemask_epi8(_mm_or_si128(control, markup)) | _mm_movemask_epi8(bytes);
+    return mask == 0 ? 16 : static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  size_t count = 0;
+  for (; count < 16 && in + count < end && IsPlainAscii(in[count]); ++count) {
+    out[count] = static_cast<char>(in[count]);
+  }
+  return count;
+}
+
+char* Put(char* out, std::string_view bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+// A string written into through a pointer, with room for kStep more bytes
+// whenever the writer asks.
+class Room {
+ public:
+  static constexpr size_t kStep = 128;
+
+  Room(std::string& out, size_t expected) : out_(out), start_(out.size()) {
+    out_.resize(start_ + expected + kStep);
+  }
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+
+  char* start() { return out_.data() + start_; }
+
+  // Returns where the writing goes on, `next` or the same place in the
+  // string grown to have room for kStep more bytes.
+  char* Make(char* next) {
+    const size_t at = static_cast<size_t>(next - out_.data());
+    if (out_.size() - at < kStep) {
+      out_.resize(2 * out_.size());
+      return out_.data() + at;
+    }
+    return next;
+  }
+
+  // Cuts the string where the writing ended.
+  void Close(const char* next) { out_.resize(static_cast<size_t>(next - out_.data())); }
+
+ private:
+  std::string& out_;
+  const size_t start_;
+};
+
+// Decodes the character at `in`, which starts with a byte from 0x80 on, to
+// `out`; moves `in` past it and returns the end of its UTF-8. The text ends
+// at `end`, or at a zero byte among the character's bytes; a character cut
+// short where the text does not end is an invalid byte.
+char* AppendOtherGb18030(const unsigned char*& in, const unsigned char* end, bool text_ends,
+                         char* out) {
+  const size_t most = std::min<size_t>(end - in, 4);
+  const size_t size = static_cast<size_t>(std::find(in, in + most, '\0') - in);
+  const std::string_view character(reinterpret_cast<const char*>(in), size);
+  const textops::DecodedCharacter decoded =
+      textops::DecodeTextCharacter(character, text_ends || size < most, out);
+  if (decoded.used == 0) {
+    ++in;
+    return Put(out, kReplacement);
+  }
+  in += decoded.used;
+  // U+FFFE and U+FFFF become U+FFFD, of the same size.
+  if (decoded.out - out == 3 && out[0] == '\xEF' && IsNonCharacterAt({out, 3}, 0)) out[2] = '\xBD';
+  return decoded.out;
+}
+
+}  // namespace
+
+size_t AppendGb18030ContentLines(std::string& out, std::string_view text, bool cr_lf,
+                                 bool text_ends, bool& in_line) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = begin + text.size();
+  const textops::Gb18030PairUtf8* const pairs = textops::Gb18030PairsAsUtf8();
+  // Chinese text and its markup take less than twice the size of the text;
+  // the room grows where they take more.
+  Room room(out, 2 * text.size());
+  char* next = room.start();
+  const unsigned char* in = begin;
+  // An element is open wherever a character may follow.
+  const auto open_line = [&] {
+    if (!in_line && in < end && *in != '\0') {
+      next = Put(next, kContentStart);
+      in_line = true;
+    }
+  };
+  open_line();
+  while (in < end) {
+    // A step writes at most 16 bytes and a line's end and start, or 32
+    // characters of the table and one other.
+    next = room.Make(next);
+    const size_t plain = CopyPlainAscii(in, end, next);
+    in += plain;
+    next += plain;
+    if (plain == 16 || in == end) continue;
+    const unsigned char byte = *in;
+    if (byte >= 0x80) {
+      // Runs of Chinese characters go straight through the table.
+      const unsigned char* const pairs_end = in + std::min<ptrdiff_t>(end - in - 1, 2 * 32);
+      for (; in < pairs_end && in[0] - 0x81u <= 0xFEu - 0x81u && in[1] >= 0x40;
+           in += 2, next += 3) {
+        const textops::Gb18030PairUtf8& utf8 = pairs[(in[0] - 0x81) * 192 + in[1] - 0x40];
+        if (utf8[0] == 0) break;
+        std::memcpy(next, utf8.data(), utf8.size());
+      }
+      if (in < end && *in >= 0x80) next = AppendOtherGb18030(in, end, text_ends, next);
+      continue;
+    }
+    if (byte == '\0') {
+      text_ends = true;
+      break;
+    }
+    ++in;
+    if (byte == '\n' && !cr_lf) {
+      next = Put(next, kContentEnd);
+      in_line = false;
+      open_line();
+    } else if (byte == '\r' && cr_lf && in < end && *in == '\n') {
+      ++in;
+      next = Put(next, kContentEnd);
+      in_line = false;
+      open_line();
+    } else if (kByteKinds[byte] == ByteKind::kMarkup) {
+      next = Put(next, Reference(static_cast<char>(byte)));
+    } else if (byte == '\t' || byte == '\n') {
+      *next++ = static_cast<char>(byte);
+    } else {
+      next = Put(next, kReplacement);
+    }
+  }
+  if (text_ends && in_line) {
+    next = Put(next, kContentEnd);
+    in_line = false;
+  }
+  room.Close(next);
+  return static_cast<size_t>(in - begin);
 }
 
 void AppendContentStart(std::string& out) { out.append(kContentStart); }

@@ -40,6 +40,18 @@ void AppendContentLine(std::string& out, std::string_view line);
 // and their breaks take. `text` holds whole UTF-8 characters.
 size_t AppendContentLines(std::string& out, std::string_view text, bool cr_lf);
 
+// Appends the content elements of the lines of `text`, in the program's code
+// page (GB18030), as AppendContentLines and AppendContentPart append those
+// of its UTF-8 (textops::AppendTextAsUtf8), decoding as it goes. `text` is
+// a piece of a longer text that ends at a line break, unless `text_ends`;
+// a character cut short at that break decodes as the byte before it would
+// with more bytes behind it. `in_line` tells whether an element is open,
+// before and after; where the text ends, an open element is closed. A zero
+// byte ends the text too: returns the number of bytes before it, else the
+// size of `text`.
+size_t AppendGb18030ContentLines(std::string& out, std::string_view text, bool cr_lf,
+                                 bool text_ends, bool& in_line);
+
 // The same element for a line that comes in parts: AppendContentStart, then
 // AppendContentText for each part in order, then AppendContentEnd. Each part
 // holds whole UTF-8 characters.

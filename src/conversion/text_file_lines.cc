@@ -389,22 +389,9 @@ struct Chunk {
   bool done = false;         // guarded by the pipeline's mutex while in flight
 };
 
-// Appends the UTF-8 of GB18030 bytes that a line break ends, as they decode
-// with more bytes behind them unless `at_end`. Only a four-byte form cut
-// short by the line break stops the decoder early, and it would find its
-// first byte invalid: the break cannot be a byte of it.
-void AppendGb18030Chunk(std::string_view bytes, bool at_end, std::string& out) {
-  size_t used = textops::AppendTextAsUtf8(bytes, at_end, out);
-  while (used < bytes.size()) {
-    out.append("\xEF\xBF\xBD");
-    ++used;
-    used += textops::AppendTextAsUtf8(bytes.substr(used), /*at_end=*/false, out);
-  }
-}
-
-// Returns the chunk's text in UTF-8, in the chunk or in `decoded`; marks it as
-// the end of the text when it holds U+0000, and as a wrong guess when the
-// survey guessed UTF-8 and it is not.
+// Returns the text of a chunk that is not GB18030 in UTF-8, in the chunk or
+// in `decoded`; marks it as the end of the text when it holds U+0000, and as
+// a wrong guess when the survey guessed UTF-8 and it is not.
 std::string_view DecodeChunk(Chunk& chunk, const Survey& survey, std::string& decoded) {
   if (chunk.decoded) return chunk.bytes;
   decoded.clear();
@@ -423,10 +410,6 @@ std::string_view DecodeChunk(Chunk& chunk, const Survey& survey, std::string& de
     bytes = bytes.substr(0, nul);
     chunk.text_ends = true;
   }
-  if (form == Form::kGb18030) {
-    AppendGb18030Chunk(bytes, chunk.text_ends, decoded);
-    return decoded;
-  }
   if (textops::IsValidUtf8(bytes)) return bytes;
   if (survey.guessed) {
     chunk.guess_wrong = true;
@@ -441,6 +424,13 @@ std::string_view DecodeChunk(Chunk& chunk, const Survey& survey, std::string& de
 // into `decoded`. Leaves a chunk that shows a wrong guess without them.
 void BuildContent(Chunk& chunk, const Survey& survey, std::string& decoded) {
   chunk.xml.clear();
+  if (survey.form == Form::kGb18030 && !chunk.decoded) {
+    bool in_line = chunk.line_open;
+    const size_t used =
+        AppendGb18030ContentLines(chunk.xml, chunk.bytes, survey.cr_lf, chunk.text_ends, in_line);
+    chunk.text_ends = chunk.text_ends || used < chunk.bytes.size();
+    return;
+  }
   const std::string_view text = DecodeChunk(chunk, survey, decoded);
   const bool cr_lf = survey.cr_lf;
   if (survey.guessed && !cr_lf && text.find("\r\n") != std::string_view::npos) {

@@ -79,10 +79,10 @@ char32_t FourByteCodePoint(uint32_t index) {
   return range->code_point == 0 ? kInvalid : range->code_point + (index - range->index);
 }
 
-// The UTF-8 of the two-byte forms of characters from U+0800 to U+FFFF, most
+// The UTF-8 of the two-byte forms of characters from U+0800 to U+FFFD, most
 // of a Chinese text, ready to copy: three bytes, and a fourth that the next
 // character overwrites. All zero for the other forms.
-using PairUtf8 = std::array<char, 4>;
+using PairUtf8 = Gb18030PairUtf8;
 using PairUtf8Table = std::array<PairUtf8, std::size(kTwoByteCodePoints)>;
 
 const PairUtf8Table& TwoByteUtf8() {
@@ -90,7 +90,8 @@ const PairUtf8Table& TwoByteUtf8() {
     PairUtf8Table utf8{};
     for (size_t i = 0; i < utf8.size(); ++i) {
       const char32_t code_point = kTwoByteCodePoints[i];
-      if (code_point < 0x800) continue;  // also the indices of supplementary characters
+      // Below U+0800 are also the indices of supplementary characters.
+      if (code_point < 0x800 || code_point > 0xFFFD) continue;
       utf8[i] = {static_cast<char>(0xE0 | code_point >> 12),
                  static_cast<char>(0x80 | (code_point >> 6 & 0x3F)),
                  static_cast<char>(0x80 | (code_point & 0x3F)), 0};
@@ -411,6 +412,16 @@ size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out) {
       text, out,
       [at_end](const unsigned char* in, const unsigned char* stop, const unsigned char* end,
                char* block_out) { return DecodeTextBlock(in, stop, end, at_end, block_out); });
+}
+
+const Gb18030PairUtf8* Gb18030PairsAsUtf8() { return TwoByteUtf8().data(); }
+
+DecodedCharacter DecodeTextCharacter(std::string_view text, bool at_end, char* out) {
+  const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = in + text.size();
+  const BlockEnd next =
+      WriteCharacter(ReadGb18030(in, end), in, end, at_end, TextReplacement(*in), out);
+  return {static_cast<size_t>(next.in - in), next.out};
 }
 
 std::string TextToUtf8(std::string_view text) {

@@ -10,6 +10,7 @@
 #ifndef TEXTOPS_CODEPAGE_H_
 #define TEXTOPS_CODEPAGE_H_
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +28,27 @@ std::string TextToUtf8(std::string_view text);
 // next piece; when true, it converts all of `text`. However a text is cut into
 // pieces, the UTF-8 appended is TextToUtf8 of the whole.
 std::size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& out);
+
+// The pieces of the GB18030 decoder, for a decoder that does more as it
+// goes, such as writing the text into a document.
+
+// The UTF-8 of a two-byte form `lead trail` (lead 81..FE, trail 40..FF) that
+// stands for a character from U+0800 to U+FFFD, at (lead - 0x81) * 192 +
+// trail - 0x40: three bytes, and a fourth that the next character may
+// overwrite. The first byte is 0 for every other form.
+using Gb18030PairUtf8 = std::array<char, 4>;
+const Gb18030PairUtf8* Gb18030PairsAsUtf8();
+
+// Decodes the character at the front of `text`, in the program's code page,
+// as AppendTextAsUtf8 does, into its UTF-8 at `out` (room for 4 bytes).
+// Returns the number of bytes of `text` it took and the end of the UTF-8; it
+// takes and writes nothing when the end of `text` cuts the character short
+// and `at_end` is false. `text` is not empty.
+struct DecodedCharacter {
+  std::size_t used;
+  char* out;
+};
+DecodedCharacter DecodeTextCharacter(std::string_view text, bool at_end, char* out);
 
 // Returns `utf8` converted to the program's code page. The few private-use
 // characters that GB18030 lacks are invalid sequences here.

@@ -126,5 +126,69 @@ TEST(TemplateDocumentTest, AppendsTheWholeLinesOfATextAtOnce) {
   }
 }
 
+// A text in the program's code page gives the elements its UTF-8 would give,
+// decoded, split and escaped in one go.
+TEST(TemplateDocumentTest, AppendsTheLinesOfAGb18030TextAsItDecodesThem) {
+  using namespace std::string_literals;
+  const auto element = [](std::string_view line) {
+    return "<content>"s + std::string(line) + "</content>\r\n";
+  };
+  const std::string zhong = "\xD6\xD0", zhong_utf8 = "\xE4\xB8\xAD";  // 中
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::string plain(40, 'p');
+  std::string many_zhong, many_zhong_utf8;
+  for (int i = 0; i < 70; ++i) many_zhong += zhong, many_zhong_utf8 += zhong_utf8;
+  std::string empty_lines;  // take many times the room of their breaks
+  for (int i = 0; i < 100; ++i) empty_lines += element("");
+  constexpr size_t kAll = std::string::npos;
+  struct Case {
+    std::string text;
+    bool cr_lf, line_open, text_ends;
+    std::string xml;
+    size_t used;  // the bytes before a zero byte, or kAll
+    bool line_open_after;
+  };
+  const Case cases[] = {
+      {"a"s + zhong + "\n\xCE\xC4\n", false, false, false,
+       element("a"s + zhong_utf8) + element("\xE6\x96\x87"), kAll, false},
+      {"\n\n", false, false, false, element("") + element(""), kAll, false},
+      {std::string(100, '\n'), false, false, false, empty_lines, kAll, false},
+      {"b\r\n", true, true, false, "b</content>\r\n", kAll, false},
+      {"", false, true, true, "</content>\r\n", kAll, false},
+      {"x\ny", false, false, true, element("x") + element("y"), kAll, false},
+      // In a text that breaks at CR LF, a LF alone is a character of its line.
+      {"a\nb\r\n", true, false, false, element("a\nb"), kAll, false},
+      {"a\n", true, false, false, "<content>a\n", kAll, true},
+      {"<&>\t\x01\r", false, false, true, element("&lt;&amp;&gt;\t"s + replacement + "&#13;"), kAll,
+       false},
+      // A zero byte ends the text.
+      {"a\nb\0c\n"s, false, false, false, element("a") + element("b"), 3, false},
+      {"a\n\0"s, false, false, false, element("a"), 2, false},
+      {"\0a\n"s, false, true, false, "</content>\r\n", 0, false},
+      // The euro sign of code page 936, a four-byte form, U+FFFE, an
+      // invalid byte and a two-byte form of a character below U+0800.
+      {"\x80\x81\x30\x81\x30\x84\x31\xA4\x38\xFF\xA1\xA4\n", false, false, false,
+       element("\xE2\x82\xAC\xC2\x80"s + replacement + replacement + "\xC2\xB7"), kAll, false},
+      // A four-byte form cut short by the break that ends the text is one
+      // invalid byte; where the text ends, all of it is one character.
+      {"\x81\x30\n", false, false, false, element(replacement + "0"), kAll, false},
+      {"\x81\x30\n", false, false, true, element(replacement), kAll, false},
+      {"\x81\x30\0\n"s, false, false, false, element(replacement), 2, false},
+      {"z"s + zhong.substr(0, 1), false, false, true, element("z"s + replacement), kAll, false},
+      // Runs longer than a look at 16 bytes and than a step through the
+      // table.
+      {plain + many_zhong + "&"s + plain + "\r\n"s + many_zhong, true, false, true,
+       element(plain + many_zhong_utf8 + "&amp;"s + plain) + element(many_zhong_utf8), kAll, false},
+  };
+  for (const Case& c : cases) {
+    std::string out = "before";
+    bool in_line = c.line_open;
+    const size_t used = AppendGb18030ContentLines(out, c.text, c.cr_lf, c.text_ends, in_line);
+    EXPECT_EQ(out, "before"s + c.xml) << c.text;
+    EXPECT_EQ(used, c.used == kAll ? c.text.size() : c.used) << c.text;
+    EXPECT_EQ(in_line, c.line_open_after) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace conversion
