@@ -20,6 +20,7 @@
 #ifndef CONVERSION_TEMPLATE_DOCUMENT_H_
 #define CONVERSION_TEMPLATE_DOCUMENT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,36 +35,23 @@ void AppendEntryHead(std::string& out, std::string_view title);
 // Appends the element <content>LINE</content> and CR LF.
 void AppendContentLine(std::string& out, std::string_view line);
 
-// Appends AppendContentLine of each line that `text` holds whole from its
-// start, where lines break at CR LF when `cr_lf`, else at LF (the break is
-// not part of the line). Returns the length of the text that those lines
-// and their breaks take. `text` holds whole UTF-8 characters.
-size_t AppendContentLines(std::string& out, std::string_view text, bool cr_lf);
+// Appends the content elements of the lines of `text`, UTF-8 that holds
+// whole characters: AppendContentLine of each line, where lines break at
+// CR LF when `cr_lf`, else at LF (the break is not part of the line). `text`
+// may be a piece of a longer text, cut anywhere but between CR and LF:
+// `in_line` tells whether an element is open, before and after; the text may
+// start inside a line, and a line that it does not end stays open unless
+// `text_ends`. A zero byte ends the text too: returns the number of bytes
+// before it, else the size of `text`.
+size_t AppendContentLines(std::string& out, std::string_view text, bool cr_lf, bool text_ends,
+                          bool& in_line);
 
-// Appends the content elements of the lines of `text`, in the program's code
-// page (GB18030), as AppendContentLines and AppendContentPart append those
-// of its UTF-8 (textops::AppendTextAsUtf8), decoding as it goes. `text` is
-// a piece of a longer text that ends at a line break, unless `text_ends`;
-// a character cut short at that break decodes as the byte before it would
-// with more bytes behind it. `in_line` tells whether an element is open,
-// before and after; where the text ends, an open element is closed. A zero
-// byte ends the text too: returns the number of bytes before it, else the
-// size of `text`.
+// The same for `text` in the program's code page (GB18030), decoded as
+// textops::AppendTextAsUtf8 decodes it as it goes. Where the text does not
+// end, it ends at a line break; a character cut short there decodes as it
+// would with more bytes behind the break.
 size_t AppendGb18030ContentLines(std::string& out, std::string_view text, bool cr_lf,
                                  bool text_ends, bool& in_line);
-
-// The same element for a line that comes in parts: AppendContentStart, then
-// AppendContentText for each part in order, then AppendContentEnd. Each part
-// holds whole UTF-8 characters.
-void AppendContentStart(std::string& out);
-void AppendContentText(std::string& out, std::string_view part);
-void AppendContentEnd(std::string& out);
-
-// Appends a part of a line that comes in parts of any size: the first part
-// of a line opens its element, the part with `line_ends` closes it; a whole
-// line in one part is AppendContentLine. `in_line` tells whether an element
-// is open, before and after.
-void AppendContentPart(std::string& out, std::string_view part, bool line_ends, bool& in_line);
 
 // Appends </entry> and CR LF.
 void AppendEntryTail(std::string& out);

@@ -31,12 +31,6 @@ constexpr size_t kMostCarried = 64;
 
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 
-// Takes the lines of a text in order, each as one or more parts: a line is
-// the concatenation of the parts up to and including the one with
-// `line_ends` set. Every part holds whole UTF-8 characters. Returns false to
-// stop the splitting.
-using LineSink = std::function<bool(std::string_view part, bool line_ends)>;
-
 // A file read in pieces into one buffer. The bytes at the end of a piece
 // that its reader could not use yet go in front of the next piece.
 class Pieces {
@@ -246,69 +240,6 @@ std::optional<Survey> SurveyFile(textops::SequentialFile& file, size_t piece_siz
   return std::nullopt;
 }
 
-// Cuts a UTF-8 text that comes in pieces into lines for a sink.
-class LineSplitter {
- public:
-  // `line_open` when the text to come starts inside a line.
-  LineSplitter(const LineSink& sink, bool cr_lf, bool line_open = false)
-      : sink_(sink), cr_lf_(cr_lf), line_open_(line_open) {}
-
-  // Takes the next piece of the text; it holds whole characters.
-  bool Take(std::string_view text) {
-    if (text.empty()) return true;
-    size_t start = 0;
-    if (pending_cr_) {
-      pending_cr_ = false;
-      if (text.front() == '\n') {
-        start = 1;
-        if (!Give({}, /*line_ends=*/true)) return false;
-      } else if (!Give("\r", /*line_ends=*/false)) {
-        return false;
-      }
-    }
-    for (size_t from = start; from < text.size();) {
-      const size_t lf = textops::FindByte(text, '\n', from);
-      if (lf == std::string_view::npos) break;
-      from = lf + 1;
-      size_t line_end = lf;
-      if (cr_lf_) {
-        if (lf == start || text[lf - 1] != '\r') continue;  // an LF inside a line
-        line_end = lf - 1;
-      }
-      if (!Give(text.substr(start, line_end - start), /*line_ends=*/true)) return false;
-      start = from;
-    }
-    std::string_view rest = text.substr(start);
-    if (cr_lf_ && !rest.empty() && rest.back() == '\r') {  // maybe the start of a CR LF
-      pending_cr_ = true;
-      rest.remove_suffix(1);
-    }
-    return rest.empty() || Give(rest, /*line_ends=*/false);
-  }
-
-  // Takes a CR at the end of the text so far as a character of its line:
-  // the text to come does not start with LF.
-  bool TakeLastCr() {
-    if (!pending_cr_) return true;
-    pending_cr_ = false;
-    return Give("\r", /*line_ends=*/false);
-  }
-
-  // Ends the text: a line that has begun ends here.
-  bool Finish() { return TakeLastCr() && (!line_open_ || Give({}, /*line_ends=*/true)); }
-
- private:
-  bool Give(std::string_view part, bool line_ends) {
-    line_open_ = !line_ends;
-    return sink_(part, line_ends);
-  }
-
-  const LineSink& sink_;
-  const bool cr_lf_;
-  bool pending_cr_ = false;
-  bool line_open_ = false;
-};
-
 // A piece of the file decoded into UTF-8 text that holds whole characters.
 struct DecodedPiece {
   std::string_view text;     // in the piece itself or in the decoding buffer
@@ -389,9 +320,9 @@ struct Chunk {
   bool done = false;         // guarded by the pipeline's mutex while in flight
 };
 
-// Returns the text of a chunk that is not GB18030 in UTF-8, in the chunk or
-// in `decoded`; marks it as the end of the text when it holds U+0000, and as
-// a wrong guess when the survey guessed UTF-8 and it is not.
+// Returns the text of a chunk in UTF-8, in the chunk or in `decoded`; marks
+// it as a wrong guess when the survey guessed UTF-8 and it is not. The text
+// ends at a U+0000 in it.
 std::string_view DecodeChunk(Chunk& chunk, const Survey& survey, std::string& decoded) {
   if (chunk.decoded) return chunk.bytes;
   decoded.clear();
@@ -399,24 +330,21 @@ std::string_view DecodeChunk(Chunk& chunk, const Survey& survey, std::string& de
   if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
     // Chunks end after a whole code unit, or at the end of the text.
     textops::AppendUtf16AsUtf8(chunk.bytes, form == Form::kUtf16Be, /*at_end=*/true, decoded);
-    if (const size_t nul = textops::FindByte(decoded, '\0'); nul != std::string::npos) {
-      decoded.resize(nul);
-      chunk.text_ends = true;
-    }
     return decoded;
   }
-  std::string_view bytes = chunk.bytes;
-  if (const size_t nul = textops::FindByte(bytes, '\0'); nul != std::string_view::npos) {
-    bytes = bytes.substr(0, nul);
-    chunk.text_ends = true;
-  }
+  // What follows a U+0000 is not text: the chunk is UTF-8 when the bytes
+  // before it are.
+  const std::string_view bytes = chunk.bytes;
   if (textops::IsValidUtf8(bytes)) return bytes;
+  const std::string_view text = bytes.substr(0, textops::FindByte(bytes, '\0'));
+  if (textops::IsValidUtf8(text)) return bytes;
   if (survey.guessed) {
     chunk.guess_wrong = true;
     return {};
   }
   // The file has changed since the first pass found it valid UTF-8.
-  textops::AppendTextAsUtf8(bytes, /*at_end=*/true, decoded);
+  textops::AppendTextAsUtf8(text, /*at_end=*/true, decoded);
+  chunk.text_ends = chunk.text_ends || text.size() < bytes.size();
   return decoded;
 }
 
@@ -424,36 +352,16 @@ std::string_view DecodeChunk(Chunk& chunk, const Survey& survey, std::string& de
 // into `decoded`. Leaves a chunk that shows a wrong guess without them.
 void BuildContent(Chunk& chunk, const Survey& survey, std::string& decoded) {
   chunk.xml.clear();
-  if (survey.form == Form::kGb18030 && !chunk.decoded) {
-    bool in_line = chunk.line_open;
-    const size_t used =
-        AppendGb18030ContentLines(chunk.xml, chunk.bytes, survey.cr_lf, chunk.text_ends, in_line);
-    chunk.text_ends = chunk.text_ends || used < chunk.bytes.size();
-    return;
-  }
-  const std::string_view text = DecodeChunk(chunk, survey, decoded);
-  const bool cr_lf = survey.cr_lf;
-  if (survey.guessed && !cr_lf && text.find("\r\n") != std::string_view::npos) {
-    chunk.guess_wrong = true;
-  }
+  const bool gb18030 = survey.form == Form::kGb18030 && !chunk.decoded;
+  const std::string_view text = gb18030 ? chunk.bytes : DecodeChunk(chunk, survey, decoded);
   if (chunk.guess_wrong) return;
-  // The lines that the chunk holds whole, most often all of it, go the fast
-  // way; a line that goes on from the chunk before or into the next one
-  // goes through a splitter.
-  const size_t whole_lines = chunk.line_open ? 0 : AppendContentLines(chunk.xml, text, cr_lf);
   bool in_line = chunk.line_open;
-  const LineSink take_part = [&chunk, &in_line](std::string_view part, bool line_ends) {
-    AppendContentPart(chunk.xml, part, line_ends, in_line);
-    return true;
-  };
-  LineSplitter lines(take_part, cr_lf, chunk.line_open);
-  lines.Take(text.substr(whole_lines));
-  // A chunk that does not end the text ends with a LF, or is followed by
-  // what follows a CR where it does not end with one.
-  if (chunk.text_ends) {
-    lines.Finish();
-  } else {
-    lines.TakeLastCr();
+  const size_t used =
+      gb18030 ? AppendGb18030ContentLines(chunk.xml, text, survey.cr_lf, chunk.text_ends, in_line)
+              : AppendContentLines(chunk.xml, text, survey.cr_lf, chunk.text_ends, in_line);
+  chunk.text_ends = chunk.text_ends || used < text.size();
+  if (survey.guessed && !survey.cr_lf && text.substr(0, used).find("\r\n") != std::string::npos) {
+    chunk.guess_wrong = true;
   }
 }
 

@@ -15,11 +15,12 @@ TEST(TemplateDocumentTest, BuildsTheDocumentPieceByPiece) {
   AppendEntryHead(document, "abc");
   AppendContentLine(document, "one");
   AppendContentLine(document, "");
-  AppendContentStart(document);
-  AppendContentText(document, "t");
-  AppendContentText(document, "");
-  AppendContentText(document, "wo");
-  AppendContentEnd(document);
+  // A line that comes in parts.
+  bool in_line = false;
+  AppendContentLines(document, "t", /*cr_lf=*/false, /*text_ends=*/false, in_line);
+  AppendContentLines(document, "", /*cr_lf=*/false, /*text_ends=*/false, in_line);
+  AppendContentLines(document, "wo\n", /*cr_lf=*/false, /*text_ends=*/false, in_line);
+  EXPECT_FALSE(in_line);
   AppendEntryTail(document);
   AppendTemplateTail(document);
   // The worked example of the format, with an empty line between its two.
@@ -47,16 +48,22 @@ TEST(TemplateDocumentTest, EscapesMarkupAndReplacesCharactersXmlForbids) {
       {"\xEF", "<content>\xEF</content>"},
       {"\xE4\xB8\xAD\xE6\x96\x87", "<content>\xE4\xB8\xAD\xE6\x96\x87</content>"},
   };
-  // Each case also inside longer lines, where the bytes are looked at 16 at
-  // a time.
+  // Each case also inside longer lines, where a text's bytes are looked at
+  // 16 at a time; such a text breaks at CR LF here.
   for (const Case& c : cases) {
     const std::string_view inner = c.element.substr(9, c.element.size() - 19);
     for (size_t pad : {0, 7, 16, 31}) {
       const std::string before(pad, 'x'), after(pad % 5, 'y');
+      const std::string line = before + std::string(c.line) + after;
+      const std::string element =
+          "<content>" + before + std::string(inner) + after + "</content>\r\n";
       std::string content;
-      AppendContentLine(content, before + std::string(c.line) + after);
-      EXPECT_EQ(content, "<content>" + before + std::string(inner) + after + "</content>\r\n")
-          << c.line << " after " << pad;
+      AppendContentLine(content, line);
+      EXPECT_EQ(content, element) << c.line << " after " << pad;
+      content.clear();
+      bool in_line = false;
+      AppendContentLines(content, line, /*cr_lf=*/true, /*text_ends=*/true, in_line);
+      EXPECT_EQ(content, element) << c.line << " after " << pad;
     }
   }
 }
@@ -65,7 +72,8 @@ TEST(TemplateDocumentTest, CopiesLinesOfEveryLengthWhole) {
   std::string line;
   for (size_t size = 0; size <= 300; ++size) {
     std::string content = "before";
-    AppendContentLine(content, line);
+    bool in_line = false;
+    AppendContentLines(content, line + "\n", /*cr_lf=*/false, /*text_ends=*/false, in_line);
     EXPECT_EQ(content, "before<content>" + line + "</content>\r\n") << size;
     line.push_back(static_cast<char>('a' + size % 26));
   }
@@ -85,45 +93,68 @@ TEST(TemplateDocumentTest, EscapesQuotesInTitles) {
   EXPECT_EQ(entry_head("a\tb\nc\rd"), "<entry title=\"a&#9;b&#10;c&#13;d\">\r\n");
 }
 
-// The lines that a text holds whole, appended at once, are the content
-// elements of each of them, whatever they hold and wherever the 16-byte
-// looks through the text stop.
-TEST(TemplateDocumentTest, AppendsTheWholeLinesOfATextAtOnce) {
+// The lines of a text are the content elements of each of them, whatever
+// they hold, wherever the looks through the text at 16 bytes stop, and
+// however the text is cut into pieces between its characters (but not
+// between CR and LF).
+TEST(TemplateDocumentTest, AppendsTheLinesOfATextInAnyPieces) {
   const std::string plain(40, 'p');
   struct Case {
     std::string text;
     bool cr_lf;
-    std::vector<std::string> lines;  // whole, without their breaks
-    size_t taken;
+    std::vector<std::string> lines;  // without their breaks
   };
   const Case cases[] = {
-      {"a\nb\n", false, {"a", "b"}, 4},
-      {"\n\n", false, {"", ""}, 2},
-      {"a\r\nb", true, {"a"}, 3},
-      {"a\nb\r\nc\r\n", true, {"a\nb", "c"}, 8},
-      {"\r\n\n", true, {""}, 2},
-      {"a\rb\n", false, {"a\rb"}, 4},
-      {"a\rb\r\n", true, {"a\rb"}, 5},
-      {"<&>\r\n", true, {"<&>"}, 5},
-      {"x\r", true, {}, 0},
-      {"x\n" + plain + "&", false, {"x"}, 2},
-      {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01\n", false, {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01"}, 9},
+      {"a\nb\n", false, {"a", "b"}},
+      {"\n\n", false, {"", ""}},
+      {"a\r\nb", true, {"a", "b"}},
+      {"a\nb\r\nc\r\n", true, {"a\nb", "c"}},
+      {"\r\n\n", true, {"", "\n"}},
+      {"a\rb\n", false, {"a\rb"}},
+      {"a\rb\r\n", true, {"a\rb"}},
+      {"<&>\r\n", true, {"<&>"}},
+      {"x\r", true, {"x\r"}},
+      {"x\n" + plain + "&", false, {"x", plain + "&"}},
+      {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01\n", false, {"\xEF\xBC\x8C\xEF\xBF\xBE\t\x01"}},
       {plain + "\n" + plain + "<" + plain + "\r\n" + plain + "\n",
        false,
-       {plain, plain + "<" + plain + "\r", plain},
-       165},
+       {plain, plain + "<" + plain + "\r", plain}},
       {plain + "\r\n" + plain + "\n" + plain + "\xEF\xBF\xBF\r\n" + plain,
        true,
-       {plain, plain + "\n" + plain + "\xEF\xBF\xBF"},
-       128},
+       {plain, plain + "\n" + plain + "\xEF\xBF\xBF", plain}},
+  };
+  const auto between_characters = [](std::string_view text, size_t at) {
+    return at == text.size() ||
+           ((text[at] & 0xC0) != 0x80 && !text.substr(at - 1).starts_with("\r\n"));
   };
   for (const Case& c : cases) {
     std::string expected;
     for (const std::string& line : c.lines) AppendContentLine(expected, line);
-    std::string out = "before";
-    EXPECT_EQ(AppendContentLines(out, c.text, c.cr_lf), c.taken) << c.text;
-    EXPECT_EQ(out, "before" + expected) << c.text;
+    for (size_t cut = 1; cut <= c.text.size(); ++cut) {
+      if (!between_characters(c.text, cut)) continue;
+      std::string out = "before";
+      bool in_line = false;
+      const std::string_view text = c.text;
+      EXPECT_EQ(AppendContentLines(out, text.substr(0, cut), c.cr_lf, false, in_line), cut);
+      AppendContentLines(out, text.substr(cut), c.cr_lf, true, in_line);
+      EXPECT_EQ(out, "before" + expected) << c.text << " cut at " << cut;
+      EXPECT_FALSE(in_line);
+    }
   }
+}
+
+// A zero byte ends a text.
+TEST(TemplateDocumentTest, TheLinesOfATextEndAtAZeroByte) {
+  using namespace std::string_literals;
+  std::string out;
+  bool in_line = false;
+  EXPECT_EQ(AppendContentLines(out, "a\nb\0c\n"s, false, false, in_line), 3u);
+  EXPECT_EQ(out, "<content>a</content>\r\n<content>b</content>\r\n");
+  EXPECT_FALSE(in_line);
+  out.clear();
+  in_line = true;
+  EXPECT_EQ(AppendContentLines(out, "\0"s, false, false, in_line), 0u);
+  EXPECT_EQ(out, "</content>\r\n");
 }
 
 // A text in the program's code page gives the elements its UTF-8 would give,
