@@ -138,6 +138,12 @@ class Win32ToolkitTest : public ::testing::Test {
   }
   static std::string Text(std::string_view utf8) { return textops::Utf8ToText(utf8); }
 
+  // Processes events until `done` holds, for at most 2 s: on a busy machine
+  // wine may take longer than a short wait to deliver a posted message.
+  void ProcessEventsUntil(const std::function<bool()>& done) {
+    for (int waited = 0; !done() && waited < 2000; waited += 10) toolkit_.WaitProcessingEvents(10);
+  }
+
   const WindowDefinition& definition_ = MainWindowDefinition();
   Win32Toolkit toolkit_;
   int picks_ = 0;
@@ -422,13 +428,13 @@ TEST_F(Win32ToolkitTest, EventsReachTheHandlers) {
   // the pick has taken effect.
   PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
-  toolkit_.WaitProcessingEvents(50);
+  ProcessEventsUntil([this] { return picks_ >= 2; });
   EXPECT_EQ(picks_, 2);
   EXPECT_EQ(toolkit_.SelectedIndex(), 1);
   // The item already selected, picked again in the opened list.
   SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
   PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
-  toolkit_.WaitProcessingEvents(50);
+  ProcessEventsUntil([this] { return picks_ >= 3; });
   EXPECT_EQ(picks_, 3);
   EXPECT_EQ(toolkit_.SelectedIndex(), 1);
 
