@@ -227,10 +227,10 @@ char* AppendOtherGb18030(const unsigned char*& in, const unsigned char* end, boo
 }
 
 // Writes the GB18030 characters at `in`, which starts with a byte from 0x80
-// on, to `out`: a run of the two-byte forms of the table, or one other
-// character. Moves `in` past them and returns the end of their UTF-8.
-char* AppendGb18030(const unsigned char*& in, const unsigned char* end, bool text_ends, char* out) {
-  const textops::Gb18030PairUtf8* const pairs = textops::Gb18030PairsAsUtf8();
+// on, to `out`: a run of the two-byte forms of `pairs`, the table, or one
+// other character. Moves `in` past them and returns the end of their UTF-8.
+char* AppendGb18030(const unsigned char*& in, const unsigned char* end, bool text_ends,
+                    const textops::Gb18030PairUtf8* pairs, char* out) {
   const unsigned char* const pairs_end = in + std::min<ptrdiff_t>(end - in - 1, 2 * 32);
   const unsigned char* const start = in;
   for (; in < pairs_end && in[0] - 0x81u <= 0xFEu - 0x81u && in[1] >= 0x40; in += 2, out += 3) {
@@ -246,9 +246,12 @@ size_t AppendContentElements(std::string& out, std::string_view text, bool cr_lf
                              bool& in_line) {
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = begin + text.size();
-  // Text and its markup take less than twice the size of the text; the room
-  // grows where they take more.
-  Room room(out, 2 * text.size());
+  // Most texts and their markup take less than one and a half times their
+  // size, or twice in GB18030, which has Chinese characters in two bytes
+  // rather than three; the room grows where they take more.
+  Room room(out, form == Form::kUtf8 ? text.size() + text.size() / 2 : 2 * text.size());
+  const textops::Gb18030PairUtf8* const pairs =
+      form == Form::kGb18030 ? textops::Gb18030PairsAsUtf8() : nullptr;
   char* next = room.start();
   const unsigned char* in = begin;
   // An element is open wherever a character may follow.
@@ -275,7 +278,7 @@ size_t AppendContentElements(std::string& out, std::string_view text, bool cr_lf
     const unsigned char byte = *in;
     if (byte >= 0x80) {
       if constexpr (form == Form::kGb18030) {
-        next = AppendGb18030(in, end, text_ends, next);
+        next = AppendGb18030(in, end, text_ends, pairs, next);
       } else if (IsNonCharacterAt({reinterpret_cast<const char*>(in), size_t(end - in)}, 0)) {
         next = Put(next, kReplacement);
         in += 3;
