@@ -8,7 +8,6 @@
 #endif
 
 #include "textops/codepage.h"
-#include "textops/text.h"
 
 namespace conversion {
 namespace {
@@ -279,7 +278,8 @@ size_t AppendContentElements(std::string& out, std::string_view text, bool cr_lf
     if (byte >= 0x80) {
       if constexpr (form == Form::kGb18030) {
         next = AppendGb18030(in, end, text_ends, pairs, next);
-      } else if (IsNonCharacterAt({reinterpret_cast<const char*>(in), size_t(end - in)}, 0)) {
+      } else if (IsNonCharacterAt(
+                     {reinterpret_cast<const char*>(in), static_cast<size_t>(end - in)}, 0)) {
         next = Put(next, kReplacement);
         in += 3;
       } else {
