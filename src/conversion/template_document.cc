@@ -230,13 +230,8 @@ char* AppendOtherGb18030(const unsigned char*& in, const unsigned char* end, boo
 // other character. Moves `in` past them and returns the end of their UTF-8.
 char* AppendGb18030(const unsigned char*& in, const unsigned char* end, bool text_ends,
                     const textops::Gb18030PairUtf8* pairs, char* out) {
-  const unsigned char* const pairs_end = in + std::min<ptrdiff_t>(end - in - 1, 2 * 32);
   const unsigned char* const start = in;
-  for (; in < pairs_end && in[0] - 0x81u <= 0xFEu - 0x81u && in[1] >= 0x40; in += 2, out += 3) {
-    const textops::Gb18030PairUtf8& utf8 = pairs[(in[0] - 0x81) * 192 + in[1] - 0x40];
-    if (utf8[0] == 0) break;
-    std::memcpy(out, utf8.data(), utf8.size());
-  }
+  textops::AppendGb18030Pairs(pairs, in, in + std::min<ptrdiff_t>(end - in - 1, 2 * 32), out);
   return in == start ? AppendOtherGb18030(in, end, text_ends, out) : out;
 }
 

@@ -82,8 +82,7 @@ char32_t FourByteCodePoint(uint32_t index) {
 // The UTF-8 of the two-byte forms of characters from U+0800 to U+FFFD, most
 // of a Chinese text, ready to copy: three bytes, and a fourth that the next
 // character overwrites. All zero for the other forms.
-using PairUtf8 = Gb18030PairUtf8;
-using PairUtf8Table = std::array<PairUtf8, std::size(kTwoByteCodePoints)>;
+using PairUtf8Table = std::array<Gb18030PairUtf8, std::size(kTwoByteCodePoints)>;
 
 const PairUtf8Table& TwoByteUtf8() {
   static const PairUtf8Table table = [] {
@@ -293,7 +292,7 @@ size_t CopyAscii8(const unsigned char* in, char* out) {
 // characters from U+0800 straight through the table.
 BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
                          const unsigned char* end, bool at_end, char* out) {
-  const PairUtf8Table& pair_utf8 = TwoByteUtf8();
+  const Gb18030PairUtf8* const pairs = TwoByteUtf8().data();
   while (in < stop) {
     if (end - in >= 8) {
       const size_t ascii = CopyAscii8(in, out);
@@ -305,14 +304,7 @@ BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
       *out++ = static_cast<char>(*in++);
       continue;
     }
-    const unsigned char* const pairs_end = std::min(stop, end - 1);
-    while (in < pairs_end && IsByteIn(in[0], 0x81, 0xFE) && in[1] >= 0x40) {
-      const PairUtf8& utf8 = pair_utf8[(in[0] - 0x81) * 192 + in[1] - 0x40];
-      if (utf8[0] == 0) break;
-      std::memcpy(out, utf8.data(), utf8.size());
-      out += 3;
-      in += 2;
-    }
+    AppendGb18030Pairs(pairs, in, std::min(stop, end - 1), out);
     if (in >= stop || *in < 0x80) continue;
     const BlockEnd next =
         WriteCharacter(ReadGb18030(in, end), in, end, at_end, TextReplacement(*in), out);

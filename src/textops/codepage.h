@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,19 @@ std::size_t AppendTextAsUtf8(std::string_view text, bool at_end, std::string& ou
 // overwrite. The first byte is 0 for every other form.
 using Gb18030PairUtf8 = std::array<char, 4>;
 const Gb18030PairUtf8* Gb18030PairsAsUtf8();
+
+// Writes the UTF-8 of the two-byte forms of `pairs` (Gb18030PairsAsUtf8())
+// that follow one another from `in`, each starting before `pairs_end`, to
+// `out`, 4 bytes at a time, and moves both past them. Stops at the first
+// byte that does not start one of them.
+inline void AppendGb18030Pairs(const Gb18030PairUtf8* pairs, const unsigned char*& in,
+                               const unsigned char* pairs_end, char*& out) {
+  for (; in < pairs_end && in[0] - 0x81u <= 0xFEu - 0x81u && in[1] >= 0x40; in += 2, out += 3) {
+    const Gb18030PairUtf8& utf8 = pairs[(in[0] - 0x81) * 192 + in[1] - 0x40];
+    if (utf8[0] == 0) return;
+    std::memcpy(out, utf8.data(), utf8.size());
+  }
+}
 
 // Decodes the character at the front of `text`, in the program's code page,
 // as AppendTextAsUtf8 does, into its UTF-8 at `out` (room for 4 bytes).
