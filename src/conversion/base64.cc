@@ -23,6 +23,25 @@ constexpr std::array<CharacterPair, 4096> MakeCharacterPairs() {
 }
 constexpr std::array<CharacterPair, 4096> kCharacterPairs = MakeCharacterPairs();
 
+// What each byte is to the decoder: its 6-bit value, or one of these.
+constexpr uint8_t kPad = 64, kSpace = 65, kRefused = 66;
+constexpr std::array<uint8_t, 256> MakeDecodingTable() {
+  std::array<uint8_t, 256> table{};
+  table.fill(kRefused);
+  for (uint8_t value = 0; value < 64; ++value) {
+    table[static_cast<unsigned char>(kAlphabet[value])] = value;
+  }
+  table['='] = kPad;
+  for (const char space : {' ', '\t', '\r', '\n'})
+    table[static_cast<unsigned char>(space)] = kSpace;
+  return table;
+}
+constexpr std::array<uint8_t, 256> kDecodingTable = MakeDecodingTable();
+
+uint8_t DecodingValue(char character) {
+  return kDecodingTable[static_cast<unsigned char>(character)];
+}
+
 }  // namespace
 
 namespace internal {
@@ -49,6 +68,18 @@ char* EncodeBase64Scalar(std::string_view bytes, char* out) {
   return out;
 }
 
+void DecodeBase64BlocksScalar(const char*& in, const char* end, char*& out) {
+  for (; end - in >= 4; in += 4, out += 3) {
+    const uint32_t a = DecodingValue(in[0]), b = DecodingValue(in[1]), c = DecodingValue(in[2]),
+                   d = DecodingValue(in[3]);
+    if ((a | b | c | d) >= 64) return;
+    const uint32_t bits = a << 18 | b << 12 | c << 6 | d;
+    out[0] = static_cast<char>(bits >> 16);
+    out[1] = static_cast<char>(bits >> 8);
+    out[2] = static_cast<char>(bits);
+  }
+}
+
 }  // namespace internal
 
 char* EncodeBase64To(std::string_view bytes, char* out) {
@@ -63,4 +94,45 @@ std::string EncodeBase64(std::string_view bytes) {
   return encoded;
 }
 
+char* Base64Decoder::Decode(std::string_view text, char* out) {
+  static const auto decode_blocks = internal::CpuHasAvx2() ? internal::DecodeBase64BlocksAvx2
+                                                           : internal::DecodeBase64BlocksScalar;
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  while (in != end && !failed_) {
+    if (pending_count_ == 0 && !padded_) decode_blocks(in, end, out);
+    out = DecodeGroup(in, end, out);
+  }
+  return failed_ ? nullptr : out;
+}
+
+char* Base64Decoder::DecodeGroup(const char*& in, const char* end, char* out) {
+  while (in != end) {
+    const uint8_t value = DecodingValue(*in++);
+    if (value == kSpace) {
+      if (pending_count_ == 0) return out;
+      continue;
+    }
+    // A character after the padding, a value after "=" in a group, "=" as a
+    // group's first or second character.
+    if (value == kRefused || padded_ || (value < 64 && padding_ > 0) ||
+        (value == kPad && pending_count_ < 2)) {
+      failed_ = true;
+      return out;
+    }
+    pending_ = pending_ << 6 | (value & 63);
+    padding_ += value == kPad;
+    if (++pending_count_ < 4) continue;
+    const char bytes[3] = {static_cast<char>(pending_ >> 16), static_cast<char>(pending_ >> 8),
+                           static_cast<char>(pending_)};
+    std::memcpy(out, bytes, 3);
+    padded_ = padding_ > 0;
+    out += 3 - padding_;
+    pending_ = 0;
+    pending_count_ = 0;
+    padding_ = 0;
+    return out;
+  }
+  return out;
+}
 }  // namespace conversion

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -157,6 +158,118 @@ TEST(EncodeBase64Avx2Test, MatchesScalarAtEveryLengthAndOffset) {
     EXPECT_TRUE(EncodeAtOffset(internal::EncodeBase64Avx2, long_bytes, 1) ==
                 EncodeAtOffset(internal::EncodeBase64Scalar, long_bytes, 0))
         << size;
+  }
+}
+
+// Decodes `text` in pieces of `piece_size` characters (all at once for 0);
+// nullopt when the decoder refuses it.
+std::optional<std::string> Decode(std::string_view text, size_t piece_size = 0) {
+  if (piece_size == 0) piece_size = std::max<size_t>(text.size(), 1);
+  Base64Decoder decoder;
+  std::string bytes;
+  for (size_t start = 0; start < text.size(); start += piece_size) {
+    const std::string_view piece = text.substr(start, piece_size);
+    // A buffer of exactly the room promised, so that AddressSanitizer sees
+    // any write past it.
+    const auto out = std::make_unique_for_overwrite<char[]>(Base64Decoder::Room(piece.size()));
+    const char* end = decoder.Decode(piece, out.get());
+    if (end == nullptr) return std::nullopt;
+    bytes.append(static_cast<const char*>(out.get()), end);
+  }
+  if (!decoder.Finish()) return std::nullopt;
+  return bytes;
+}
+
+// `text` with CR LF after every 76 characters, as mail and `base64` wrap it.
+std::string Wrapped(std::string_view text) {
+  std::string wrapped;
+  for (size_t start = 0; start < text.size(); start += 76) {
+    wrapped.append(text.substr(start, 76)).append("\r\n");
+  }
+  return wrapped;
+}
+
+TEST(Base64DecoderTest, ReadsWhatTheEncoderWritesWrappedOrNotInAnyPieces) {
+  for (const Vector& v : kVectors) {
+    for (const std::string& text :
+         {v.encoded, Wrapped(v.encoded), " \t" + v.encoded + "\n\n", Wrapped(Wrapped(v.encoded))}) {
+      for (size_t piece_size : {0, 1, 2, 3, 5, 7, 33, 77}) {
+        EXPECT_EQ(Decode(text, piece_size), v.bytes) << text << " in pieces of " << piece_size;
+      }
+    }
+  }
+  const std::string bytes = RandomBytes(100'000);
+  EXPECT_TRUE(Decode(EncodeBase64(bytes), 4099) == bytes);
+  EXPECT_TRUE(Decode(Wrapped(EncodeBase64(bytes)), 1000) == bytes);
+  // Whitespace inside a group, and in runs.
+  EXPECT_EQ(Decode("Z m\r\n9 v\tY\n\n\nmFy"), "foobar");
+  EXPECT_EQ(Decode("Zm8\n="), "fo");
+  EXPECT_EQ(Decode("Zg=\r\n=  "), "f");
+  // Bits past the last byte need not be zero (RFC 4648, 3.5: a decoder may
+  // refuse them; `base64 -d` does not).
+  EXPECT_EQ(Decode("Zh=="), "f");
+}
+
+TEST(Base64DecoderTest, RefusesWhatIsNotBase64) {
+  const std::string_view kRefused[] = {
+      "Z",        "Zg",     "Zg=",      "Zm9vY",         // not whole groups
+      "=Zg=",     "Z===",   "====",     "Zg=a",          // "=" where a group cannot end
+      "Zg==Zm8=", "Zg==x",  "Zm8==",    "Zg== =",        // data after the padding
+      "Zm9v!",    "Zm9v-_", "Zm\x009v", "Zm9\xC3\xA9v",  // outside the alphabet
+      "Zm9v\v",   "Zm9v\f",
+  };
+  for (const std::string_view text : kRefused) {
+    for (size_t piece_size : {0, 1, 3}) {
+      EXPECT_EQ(Decode(text, piece_size), std::nullopt)
+          << testing::PrintToString(text) << " in pieces of " << piece_size;
+    }
+  }
+  // A refused piece stays refused, whatever follows.
+  Base64Decoder decoder;
+  char out[6];
+  EXPECT_EQ(decoder.Decode("Zm9v*", out), nullptr);
+  EXPECT_EQ(decoder.Decode("Zm9v", out), nullptr);
+  EXPECT_FALSE(decoder.Finish());
+}
+
+// The fast steps decode as far as whole steps of alphabet characters go, and
+// stop before a step that holds anything else: their bytes encode back to the
+// characters that they passed.
+TEST(Base64DecoderTest, FastStepsStopBeforeAStepWithAnotherCharacter) {
+  using DecodeBlocks = void (*)(const char*&, const char*, char*&);
+  const struct {
+    const char* name;
+    DecodeBlocks decode;
+    size_t step;
+    bool (*runs_here)();
+  } kFastSteps[] = {
+      {"scalar", internal::DecodeBase64BlocksScalar, 4, [] { return true; }},
+      {"avx2", internal::DecodeBase64BlocksAvx2, 32, internal::CpuHasAvx2},
+  };
+  const std::string text = EncodeBase64(RandomBytes(3000));  // 4000 characters, no padding
+  std::mt19937 random(7);
+  for (const auto& fast : kFastSteps) {
+    if (!fast.runs_here()) continue;
+    for (const char other :
+         {'=', '\n', ' ', '-', '\0', '\x80', '\xFF', '.', ':', '@', '[', '`', '{'}) {
+      for (int round = 0; round < 50; ++round) {
+        std::string input = text.substr(0, random() % text.size());
+        const size_t other_at = input.size() - (input.empty() ? 0 : random() % input.size() / 4);
+        if (other_at < input.size()) input[other_at] = other;
+        std::string out(Base64Decoder::Room(input.size()), '\0');
+        const char* in = input.data();
+        char* out_end = out.data();
+        fast.decode(in, input.data() + input.size(), out_end);
+        const size_t passed = static_cast<size_t>(in - input.data());
+        ASSERT_EQ(passed % fast.step, 0u) << fast.name;
+        ASSERT_LE(passed, other_at) << fast.name;
+        ASSERT_GT(passed + fast.step, std::min(other_at, input.size() / fast.step * fast.step))
+            << fast.name << " stopped early before " << other_at;
+        ASSERT_EQ(EncodeBase64({out.data(), static_cast<size_t>(out_end - out.data())}),
+                  input.substr(0, passed))
+            << fast.name;
+      }
+    }
   }
 }
 
