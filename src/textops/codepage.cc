@@ -16,6 +16,7 @@
 namespace textops {
 namespace {
 
+#include "textops/big5_tables.inc"
 #include "textops/gb18030_tables.inc"
 
 // The four-byte index of U+10000 (90 30 81 30); from there on the four-byte
@@ -287,12 +288,13 @@ size_t CopyAscii8(const unsigned char* in, char* out) {
          8;
 }
 
-// Decodes GB18030 from `in` into UTF-8 at `out` while `in` is before `stop`.
-// Runs of ASCII go 8 bytes at a time, and runs of two-byte forms of
-// characters from U+0800 straight through the table.
-BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
-                         const unsigned char* end, bool at_end, char* out) {
-  const Gb18030PairUtf8* const pairs = TwoByteUtf8().data();
+// Decodes from `in` into UTF-8 at `out` while `in` is before `stop`: runs of
+// ASCII 8 bytes at a time, and what starts with a byte from 0x80 on through
+// `decode_other(in, out)`, which moves both past what it decodes and returns
+// false when it stops before a character cut short.
+template <typename DecodeOther>
+BlockEnd DecodeAsciiAndOther(const unsigned char* in, const unsigned char* stop,
+                             const unsigned char* end, char* out, DecodeOther decode_other) {
   while (in < stop) {
     if (end - in >= 8) {
       const size_t ascii = CopyAscii8(in, out);
@@ -304,15 +306,26 @@ BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
       *out++ = static_cast<char>(*in++);
       continue;
     }
-    AppendGb18030Pairs(pairs, in, std::min(stop, end - 1), out);
-    if (in >= stop || *in < 0x80) continue;
-    const BlockEnd next =
-        WriteCharacter(ReadGb18030(in, end), in, end, at_end, TextReplacement(*in), out);
-    if (next.cut) return next;
-    in = next.in;
-    out = next.out;
+    if (!decode_other(in, out)) return {in, out, true};
   }
   return {in, out, false};
+}
+
+// Decodes GB18030 from `in` into UTF-8 at `out` while `in` is before `stop`,
+// runs of two-byte forms of characters from U+0800 straight through the
+// table.
+BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
+                         const unsigned char* end, bool at_end, char* out) {
+  const Gb18030PairUtf8* const pairs = TwoByteUtf8().data();
+  return DecodeAsciiAndOther(in, stop, end, out, [=](const unsigned char*& in, char*& out) {
+    AppendGb18030Pairs(pairs, in, std::min(stop, end - 1), out);
+    if (in >= stop || *in < 0x80) return true;
+    const BlockEnd next =
+        WriteCharacter(ReadGb18030(in, end), in, end, at_end, TextReplacement(*in), out);
+    in = next.in;
+    out = next.out;
+    return !next.cut;
+  });
 }
 
 BlockEnd DecodeUtf16Block(const unsigned char* in, const unsigned char* stop,
@@ -343,6 +356,60 @@ size_t AppendDecoded(std::string_view input, std::string& out, DecodeBlock decod
     if (block.cut) break;
   }
   return in - begin;
+}
+
+// Big5 decoding.
+
+using Big5Utf8Table = std::array<Big5PairUtf8, std::size(kBig5CodePoints)>;
+
+const Big5Utf8Table& Big5Utf8() {
+  static const Big5Utf8Table table = [] {
+    Big5Utf8Table utf8{};
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      const char32_t value = kBig5CodePoints[i];
+      if (value == 0) continue;
+      char* const start = utf8[i].bytes.data();
+      // The two code points of a double are below U+0800: 4 bytes in all.
+      char* const end =
+          value <= std::size(kBig5Doubles)
+              ? WriteUtf8(kBig5Doubles[value - 1][1], WriteUtf8(kBig5Doubles[value - 1][0], start))
+              : WriteUtf8(value, start);
+      utf8[i].size = static_cast<unsigned char>(end - start);
+    }
+    return utf8;
+  }();
+  return table;
+}
+
+// Decodes Big5 from `in` into UTF-8 at `out` while `in` is before `stop`.
+BlockEnd DecodeBig5Block(const unsigned char* in, const unsigned char* stop,
+                         const unsigned char* end, bool at_end, char* out) {
+  const Big5PairUtf8* const pairs = Big5Utf8().data();
+  return DecodeAsciiAndOther(in, stop, end, out, [=](const unsigned char*& in, char*& out) {
+    const unsigned lead = *in;
+    if (lead == 0x80) {
+      out = WriteUtf8(0x80, out);
+      ++in;
+      return true;
+    }
+    if (lead != 0xFF && end - in < 2) {
+      if (!at_end) return false;
+      out = WriteUtf8(kReplacementCharacter, out);
+      in = end;
+      return true;
+    }
+    const Big5PairUtf8* const pair =
+        lead == 0xFF || in[1] < 0x40 ? nullptr : &pairs[(lead - 0x81) * 192 + in[1] - 0x40];
+    if (pair == nullptr || pair->size == 0) {
+      out = WriteUtf8(kReplacementCharacter, out);
+      ++in;
+      return true;
+    }
+    std::memcpy(out, pair->bytes.data(), pair->bytes.size());
+    out += pair->size;
+    in += 2;
+    return true;
+  });
 }
 
 // IsValidUtf8Dfa runs a DFA over the bytes in the shift-based form: the entry of
@@ -422,6 +489,22 @@ std::string TextToUtf8(std::string_view text) {
   AppendTextAsUtf8(text, true, utf8);
   return utf8;
 }
+
+size_t AppendBig5AsUtf8(std::string_view big5, bool at_end, std::string& out) {
+  return AppendDecoded(
+      big5, out,
+      [at_end](const unsigned char* in, const unsigned char* stop, const unsigned char* end,
+               char* block_out) { return DecodeBig5Block(in, stop, end, at_end, block_out); });
+}
+
+std::string Big5ToUtf8(std::string_view big5) {
+  std::string utf8;
+  utf8.reserve(big5.size() + big5.size() / 2);
+  AppendBig5AsUtf8(big5, true, utf8);
+  return utf8;
+}
+
+const Big5PairUtf8* Big5PairsAsUtf8() { return Big5Utf8().data(); }
 
 std::string Utf8ToText(std::string_view utf8) {
   // No character takes more than 2 bytes of GB18030 per byte of its UTF-8.

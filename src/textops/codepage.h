@@ -1,5 +1,6 @@
 // Conversions between the program's code page (GB18030), UTF-8 and UTF-16,
-// with the program's own GB18030 codec, the same on every platform.
+// with the program's own GB18030 codec, the same on every platform; and the
+// program's own Big5 decoder, for texts written in Traditional Chinese.
 //
 // None of them fails: an invalid or incomplete sequence in the input becomes
 // U+FFFD when the target is UTF-8, and "?" when the target is the program's
@@ -63,6 +64,28 @@ struct DecodedCharacter {
   char* out;
 };
 DecodedCharacter DecodeTextCharacter(std::string_view text, bool at_end, char* out);
+
+// Big5 as code page 950 reads it, with the Hong Kong characters of
+// Big5-HKSCS where code page 950 has none: a byte below 0x80 is itself, 0x80
+// is U+0080, and a lead 81..FE with a trail is a pair (a few of the Hong Kong
+// pairs stand for a letter and a combining mark). 0xFF and a pair that is no
+// character are invalid sequences; a lead at the end is cut short.
+
+// Returns `big5` converted to UTF-8.
+std::string Big5ToUtf8(std::string_view big5);
+
+// AppendTextAsUtf8 for Big5: stops before a lead byte at the end of `big5`
+// when `at_end` is false.
+std::size_t AppendBig5AsUtf8(std::string_view big5, bool at_end, std::string& out);
+
+// The UTF-8 of the Big5 pair `lead trail` (lead 81..FE, trail 40..FF) at
+// (lead - 0x81) * 192 + trail - 0x40: `size` bytes, 0 when the pair is no
+// character.
+struct Big5PairUtf8 {
+  std::array<char, 4> bytes;
+  unsigned char size;
+};
+const Big5PairUtf8* Big5PairsAsUtf8();
 
 // Returns `utf8` converted to the program's code page. The few private-use
 // characters that GB18030 lacks are invalid sequences here.

@@ -1,13 +1,15 @@
 // The conversions of codepage.h against glibc's iconv, which the program used
 // before it had its own codec: the same output for every Unicode scalar
 // value, every one- and two-byte sequence, every sequence of the four-byte
-// shape of GB18030, and random malformed input, replacements included.
+// shape of GB18030, and random malformed input, replacements included. Big5
+// against code page 950 with Big5-HKSCS for the pairs 950 lacks.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,16 +29,23 @@ std::string_view Utf8ReplacementOr936Euro(char byte) {
 
 // A conversion as the program made it with iconv: an invalid sequence is
 // skipped by `unit` bytes and an incomplete one at the end dropped; each gives
-// `replace` of its first byte in the output.
+// `replace` of its first byte in the output. With a `fallback`, an invalid
+// sequence of `unit` bytes that the fallback converts whole is converted so.
 class IconvConversion {
  public:
-  IconvConversion(const char* from, const char* to, size_t unit, Replacement replace)
-      : converter_(iconv_open(to, from)), unit_(unit), replace_(replace) {}
+  IconvConversion(const char* from, const char* to, size_t unit, Replacement replace,
+                  const IconvConversion* fallback = nullptr)
+      : converter_(iconv_open(to, from)), unit_(unit), replace_(replace), fallback_(fallback) {}
   ~IconvConversion() { iconv_close(converter_); }
   IconvConversion(const IconvConversion&) = delete;
   IconvConversion& operator=(const IconvConversion&) = delete;
 
-  std::string operator()(std::string_view input) const {
+  std::string operator()(std::string_view input) const { return *Convert(input, false); }
+
+ private:
+  // The conversion of `input`; with `whole`, nothing when it holds an invalid
+  // or incomplete sequence.
+  std::optional<std::string> Convert(std::string_view input, bool whole) const {
     iconv(converter_, nullptr, nullptr, nullptr, nullptr);
     std::string output;
     char* in = const_cast<char*>(input.data());
@@ -49,18 +58,23 @@ class IconvConversion {
       const int error = errno;
       output.append(buffer, out);
       if (result != static_cast<size_t>(-1) || error == E2BIG) continue;
-      output.append(replace_(*in));
-      const size_t skip = error == EINVAL ? in_left : std::min(unit_, in_left);
+      if (whole) return std::nullopt;
+      const std::optional<std::string> fallback =
+          error == EILSEQ && fallback_ != nullptr && in_left >= 2
+              ? fallback_->Convert({in, 2}, true)
+              : std::nullopt;
+      output.append(fallback ? *fallback : replace_(*in));
+      const size_t skip = fallback ? 2 : error == EINVAL ? in_left : std::min(unit_, in_left);
       in += skip;
       in_left -= skip;
     }
     return output;
   }
 
- private:
   iconv_t converter_;
   size_t unit_;
   Replacement replace_;
+  const IconvConversion* fallback_;
 };
 
 const IconvConversion& IconvTextToUtf8() {
@@ -69,6 +83,12 @@ const IconvConversion& IconvTextToUtf8() {
 }
 const IconvConversion& IconvUtf8ToText() {
   static const IconvConversion conversion("UTF-8", "GB18030", 1, TextReplacement);
+  return conversion;
+}
+// Code page 950, and Big5-HKSCS for the pairs that 950 has no character for.
+const IconvConversion& IconvBig5ToUtf8() {
+  static const IconvConversion hong_kong("BIG5-HKSCS", "UTF-8", 1, Utf8Replacement);
+  static const IconvConversion conversion("CP950", "UTF-8", 1, Utf8Replacement, &hong_kong);
   return conversion;
 }
 const IconvConversion& IconvUtf16ToUtf8(bool big_endian) {
@@ -103,6 +123,9 @@ testing::AssertionResult TextToUtf8AsIconv(std::string_view text) {
 }
 testing::AssertionResult Utf8ToTextAsIconv(std::string_view utf8) {
   return SameOutput("Utf8ToText", utf8, Utf8ToText(utf8), IconvUtf8ToText()(utf8));
+}
+testing::AssertionResult Big5ToUtf8AsIconv(std::string_view big5) {
+  return SameOutput("Big5ToUtf8", big5, Big5ToUtf8(big5), IconvBig5ToUtf8()(big5));
 }
 testing::AssertionResult Utf16ToUtf8AsIconv(std::string_view utf16, bool big_endian) {
   return SameOutput(big_endian ? "Utf16ToUtf8 (big-endian)" : "Utf16ToUtf8", utf16,
@@ -143,10 +166,12 @@ TEST(CodePageIconvTest, EveryOneAndTwoByteSequence) {
     const std::string one(1, static_cast<char>(first));
     ASSERT_TRUE(TextToUtf8AsIconv(one));
     ASSERT_TRUE(Utf8ToTextAsIconv(one));
+    ASSERT_TRUE(Big5ToUtf8AsIconv(one));
     for (int second = 0; second < 256; ++second) {
       const std::string two = one + static_cast<char>(second);
       ASSERT_TRUE(TextToUtf8AsIconv(two));
       ASSERT_TRUE(Utf8ToTextAsIconv(two));
+      ASSERT_TRUE(Big5ToUtf8AsIconv(two));
     }
   }
 }
@@ -195,6 +220,10 @@ class RandomBytes {
 // and trails, 7F and FF, and the leads of the four-byte ranges' edges.
 const std::string kGb18030Alphabet =
     "a0139\x7F\x80\x81\x84\x8F\x90\xA1\xA2\xA5\xD6\xE3\xE4\xFE\xFF\x40\x31\x32\x36\x39";
+// ASCII and line breaks, 0x80 and 0xFF, leads and trails at the edges of
+// their ranges, and the leads of code page 950's and of the Hong Kong rows.
+const std::string kBig5Alphabet =
+    "a\n\r\x40\x7E\x7F\x80\x81\x87\x88\xA0\xA1\xA4\xC6\xC8\xF9\xFA\xFE\xFF\x62\xA3";
 // Continuation bytes at their edges, leads of every length, and ASCII.
 const std::string kUtf8Alphabet =
     "a\x80\x8F\x90\x9F\xA0\xBF\xC0\xC1\xC2\xDF\xE0\xE4\xED\xEE\xEF\xF0\xF4\xF5\xF8\xFC\xFE\xFF";
@@ -202,9 +231,11 @@ const std::string kUtf8Alphabet =
 TEST(CodePageIconvTest, RandomMalformedInput) {
   RandomBytes text(kGb18030Alphabet, 12);
   RandomBytes utf8(kUtf8Alphabet, 12);
+  RandomBytes big5(kBig5Alphabet, 12);
   for (int i = 0; i < 100000; ++i) {
     ASSERT_TRUE(TextToUtf8AsIconv(text()));
     ASSERT_TRUE(Utf8ToTextAsIconv(utf8()));
+    ASSERT_TRUE(Big5ToUtf8AsIconv(big5()));
   }
 }
 
@@ -265,6 +296,11 @@ TEST(CodePageIconvTest, PiecesGiveWhatTheWholeGives) {
     const std::string input = text();
     ASSERT_TRUE(PiecesGiveTheWhole(input, TextToUtf8(input), text, AppendTextAsUtf8));
   }
+  RandomBytes big5(kBig5Alphabet, 20000);
+  for (int i = 0; i < 200; ++i) {
+    const std::string input = big5();
+    ASSERT_TRUE(PiecesGiveTheWhole(input, Big5ToUtf8(input), big5, AppendBig5AsUtf8));
+  }
   for (bool big_endian : {false, true}) {
     RandomBytes random("", 0);
     for (int i = 0; i < 200; ++i) {
@@ -282,6 +318,8 @@ TEST(CodePageIconvTest, LongMixedTextAsIconv) {
   // Long enough to cross the codec's blocks in every way.
   RandomBytes text(kGb18030Alphabet + "abcdefgh\xB1\xCA\xBC\xC7\xD6\xD0\xCE\xC4", 30000);
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(TextToUtf8AsIconv(text()));
+  RandomBytes big5(kBig5Alphabet + "abcdefgh\xA4\xA4\xA4\xE5\xA4\x40\x88\x62\x87\x40", 30000);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Big5ToUtf8AsIconv(big5()));
 }
 
 }  // namespace

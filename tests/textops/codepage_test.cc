@@ -97,6 +97,32 @@ TEST(CodePageTest, TheSingleByteEuroSignOfCodePage936) {
   EXPECT_EQ(TextToUtf8Bytes("\x80"), "\xE2\x82\xAC\0"s);
 }
 
+TEST(CodePageTest, Big5ToUtf8) {
+  // Expected values from iconv -f CP950, and -f BIG5-HKSCS where 950 has no
+  // character.
+  struct Case {
+    std::string_view name;
+    std::string_view big5;
+    std::string_view utf8;
+  };
+  const Case cases[] = {
+      {.name = "running text", .big5 = "\xA6\x70\xA6\xF3\xA6\x62 C", .utf8 = "如何在 C"},
+      {.name = "a Hong Kong character", .big5 = "\x88\x40", .utf8 = "\xE3\x87\x80"},
+      {.name = "above the BMP", .big5 = "\xFA\x40", .utf8 = "\xF0\xA0\x95\x87"},
+      {.name = "a letter and a mark", .big5 = "\x88\x62", .utf8 = "\xC3\x8A\xCC\x84"},
+      {.name = "code page 950 first", .big5 = "\xC6\xA1", .utf8 = "\xEF\x9A\xB1"},
+      {.name = "0x80", .big5 = "\x80", .utf8 = "\xC2\x80"},
+      {.name = "invalid trail", .big5 = "\xA4\n\xA4", .utf8 = "\xEF\xBF\xBD\n\xEF\xBF\xBD"},
+      {.name = "no character",
+       .big5 = "\xA3\xFE\xFF",
+       .utf8 = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Big5ToUtf8(c.big5), c.utf8) << c.name;
+  std::string out;
+  EXPECT_EQ(AppendBig5AsUtf8("a\xA4", /*at_end=*/false, out), 1u);
+  EXPECT_EQ(out, "a");
+}
+
 TEST(CodePageTest, Utf16ToUtf8) {
   struct Case {
     std::string name, bytes;
