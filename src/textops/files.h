@@ -79,10 +79,11 @@ class FileReplacement {
 // created.
 std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path);
 
-// True for an existing file or folder. When the file-name part of `path`
-// holds "*" (any run of characters) or "?" (one character), true when an entry
-// of that folder matches; no other character is a wildcard. False for the
-// empty path and on every failure.
+// True for an existing file or folder that `path` names exactly: no
+// character is a wildcard. On Linux "*" and "?" are ordinary characters of a
+// name; on Windows a path with a character that no file name can hold
+// (< > : " | ? * and the control characters; ":" after a drive letter aside)
+// names no file. False for the empty path and on every failure.
 bool FileExists(std::string_view path);
 
 // Returns the names of the entries directly inside the folder `folder` that

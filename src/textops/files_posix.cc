@@ -44,65 +44,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string::npos; }
-
-// The position after the UTF-8 character of `name` that starts at `at`; a
-// stray byte counts as a character, and a sequence cut short by the end of
-// the name ends there.
-size_t NextCharacter(std::string_view name, size_t at) {
-  const auto byte = static_cast<unsigned char>(name[at]);
-  size_t length = 1;
-  if (byte >= 0xF0 && byte <= 0xF4) {
-    length = 4;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    length = 3;
-  } else if (byte >= 0xC2 && byte <= 0xDF) {
-    length = 2;
-  }
-  return std::min(name.size(), at + length);
-}
-
-// Matches a UTF-8 file name against a pattern in which "*" stands for any run
-// of characters and "?" for exactly one character.
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  size_t n = 0, p = 0;
-  size_t star = std::string_view::npos, star_name = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      star_name = n;
-    } else if (p < pattern.size() && pattern[p] == '?') {
-      ++p;
-      n = NextCharacter(name, n);
-    } else if (p < pattern.size() && pattern[p] == name[n]) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = star_name = NextCharacter(name, star_name);
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size() && n == name.size();
-}
-
-bool AnyEntryMatches(const std::string& folder, std::string_view pattern) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && MatchesPattern(name, pattern)) {
-      found = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-
 bool IsReadOnly(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -218,11 +159,8 @@ class PosixFileReplacement final : public FileReplacement {
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;
-  const std::string system_path = SystemPath(path);
-  const std::string_view name = std::string_view(system_path).substr(system_path.rfind('/') + 1);
-  if (HasWildcard(name)) return AnyEntryMatches(FolderOf(system_path), name);
   struct stat status;
-  return stat(system_path.c_str(), &status) == 0;
+  return stat(SystemPath(path).c_str(), &status) == 0;
 }
 
 namespace {

@@ -62,6 +62,22 @@ std::wstring FolderOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
+// True when a part of the full system path `path` holds a character that no
+// file name can hold (< > : " | ? * and the control characters), so that the
+// path names no file. The system would read "*" and "?" as wildcards in some
+// calls, and ":" as the start of a stream's name.
+bool NamesNoFile(std::wstring_view path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) {
+    path.remove_prefix(8);
+  } else if (path.starts_with(L"\\\\?\\")) {
+    path.remove_prefix(4);
+  }
+  if (path.size() >= 2 && path[1] == L':') path.remove_prefix(2);  // the drive
+  return std::any_of(path.begin(), path.end(), [](wchar_t c) {
+    return c < 0x20 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos;
+  });
+}
+
 bool IsReadOnly(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
 
 // Closes a handle when it goes out of scope.
@@ -291,20 +307,8 @@ std::string FolderName(std::string_view folder) {
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;
   const std::wstring system_path = SystemPath(path);
-  if (system_path.empty()) return false;
-  // The search finds files and folders, and treats "*" and "?" in the last
-  // part as wildcards. A folder named with a trailing "\" is found by its name.
-  std::wstring pattern = system_path;
-  while (pattern.size() > 3 && pattern.back() == L'\\') pattern.pop_back();
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    FindClose(search);
-    return true;
-  }
-  // A drive's root folder ("C:\") is no entry of any folder.
-  return GetFileAttributesW(system_path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-         pattern.find_first_of(L"*?") == std::wstring::npos;
+  return !system_path.empty() && !NamesNoFile(system_path) &&
+         GetFileAttributesW(system_path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<std::vector<std::string>> ListFiles(std::string_view folder) {

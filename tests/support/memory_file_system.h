@@ -5,7 +5,7 @@
 // target's folder, which Commit() renames over the target and which goes away
 // when the replacement is destroyed without one, as on disk. Paths are texts
 // as the jobs build them (textops::JoinPath); folders exist only where a test
-// adds them. No wildcards in FileExists(). Thread-safe.
+// adds them. Thread-safe.
 #ifndef TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 #define TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 

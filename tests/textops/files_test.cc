@@ -39,6 +39,7 @@ TEST_F(FilesTest, FileExists) {
   WriteFile(dir_.File("notes.txt"), "x");
   WriteFile(dir_.File("笔记.txt"), "x");
   WriteFile(dir_.File("[a].md"), "x");
+  WriteFile(dir_.File("ab*.txt"), "x");
   WriteFile(dir_.File("cut\xE4"), "x");  // a name that is not valid UTF-8
   fs::create_directory(dir_.File("sub"));
   struct Case {
@@ -53,19 +54,15 @@ TEST_F(FilesTest, FileExists) {
       {dir_.File("missing.txt"), false},
       {dir_.File("missing/notes.txt"), false},
       {"", false},
-      {dir_.File("*.txt"), true},
-      {dir_.File("note?.txt"), true},
-      {Utf8ToText(dir_.File("?记.txt")), true},
-      {Utf8ToText(dir_.File("笔*")), true},
-      {dir_.File("*.rux"), false},
-      {dir_.File("no?.txt"), false},
-      {dir_.File("s*b"), true},
-      {dir_.File("missing/*"), false},
-      {dir_.File("cut?"), true},
-      {dir_.File("cu*"), true},
-      // Only "*" and "?" are wildcards; "[a]" is an ordinary name.
+      // A path names exactly the file that it spells: "*" and "?" are
+      // ordinary characters of a name, as "[" is.
+      {dir_.File("ab*.txt"), true},
+      {dir_.File("*.txt"), false},
+      {dir_.File("note?.txt"), false},
+      {Utf8ToText(dir_.File("笔*")), false},
+      {dir_.File("s*b"), false},
+      {dir_.File("cu*"), false},
       {dir_.File("[a].md"), true},
-      {dir_.File("[b]*"), false},
       {dir_.File("a.md"), false},
   };
   for (const Case& c : cases) {

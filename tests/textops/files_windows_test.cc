@@ -95,13 +95,15 @@ TEST_F(FilesWindowsTest, FileExists) {
       {.path = Text("missing.txt"), .exists = false},
       {.path = Text("missing\\notes.txt"), .exists = false},
       {.path = "", .exists = false},
-      {.path = Text("*.txt"), .exists = true},
-      {.path = Text("note?.txt"), .exists = true},
-      {.path = Text("?记.txt"), .exists = true},
-      {.path = Text("한*"), .exists = true},
-      {.path = Text("*.rux"), .exists = false},
-      {.path = Text("missing\\*"), .exists = false},
-      // Only "*" and "?" are wildcards; "[a]" is an ordinary name.
+      // A path names exactly the file that it spells: no wildcards, and a
+      // character that no file name can hold names no file.
+      {.path = Text("*.txt"), .exists = false},
+      {.path = Text("note?.txt"), .exists = false},
+      {.path = Text("?记.txt"), .exists = false},
+      {.path = Text("한*"), .exists = false},
+      {.path = Text("notes.txt:stream"), .exists = false},
+      {.path = Text("notes.txt|"), .exists = false},
+      {.path = Text("<notes>.txt"), .exists = false},
       {.path = Text("[a].md"), .exists = true},
       {.path = Text("a.md"), .exists = false},
   };
