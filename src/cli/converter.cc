@@ -86,39 +86,34 @@ std::string WithoutTrailingSeparators(std::string folder) {
   return folder;
 }
 
-// What identifies an output file: its name, and on Windows, whose file names
-// ignore case, its name with ASCII letters in lower case. (In UTF-8, unlike
-// GB18030, no byte of a multi-byte character is an ASCII letter.)
-std::string OutputKey(std::string_view output) {
-  std::string key = textops::TextToUtf8(output);
-#ifdef _WIN32
-  std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-#endif
-  return key;
-}
+// Output paths in the order of the file system: two that it takes for one
+// file (on Windows, names that differ only in case) are one element.
+struct FileNameOrder {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return textops::CompareFileNames(a, b) < 0;
+  }
+};
 
 // Decides, in the order of the PATHs, what each one is and where it goes,
 // refusing what the window's Browse would refuse and a second claim on an
 // output name.
 std::vector<Input> PlanInputs(const std::vector<std::string>& paths,
-                              const std::string& output_folder) {
+                              const std::string& output_folder, textops::FileSystem& files) {
   std::vector<Input> inputs;
   inputs.reserve(paths.size());
-  std::set<std::string> claimed;
+  std::set<std::string, FileNameOrder> claimed;
   for (const std::string& path : paths) {
     Input input;
     input.path = path;
     std::string name;
     if (IsFolder(path)) {
-      if (const auto names = conversion::TextFilesIn(path); !names || names->empty()) {
+      if (const auto names = conversion::TextFilesIn(path, files); !names || names->empty()) {
         input.refusal = Say("该文件夹中没有txt文件。");
       } else {
         input.kind = InputKind::kFolder;
-        name = textops::LastPathPart(path);
+        name = textops::FolderName(path);  // as the folder job names its file
       }
-    } else if (textops::FileExists(path) && textops::HasTextFileExtension(path)) {
+    } else if (files.FileExists(path) && textops::HasTextFileExtension(path)) {
       input.kind = InputKind::kFile;
       name = textops::FileNameWithoutExtension(path);
     } else {
@@ -126,7 +121,7 @@ std::vector<Input> PlanInputs(const std::vector<std::string>& paths,
     }
     if (input.kind != InputKind::kRefused) {
       input.output = textops::JoinPath(output_folder, name + ".rux");
-      if (!claimed.insert(OutputKey(input.output)).second) {
+      if (!claimed.insert(input.output).second) {
         input.kind = InputKind::kRefused;
         input.refusal = Say("与前面的 PATH 写同一个文件，未转换：") + input.output;
       }
@@ -215,8 +210,8 @@ int DefaultJobs() {
 
 }  // namespace
 
-int RunConverter(const std::vector<std::string>& arguments, Printer& printer,
-                 std::stop_token stop) {
+int RunConverter(const std::vector<std::string>& arguments, Printer& printer, std::stop_token stop,
+                 textops::FileSystem& files) {
   const CommandLine command_line = ParseCommandLine(arguments, DefaultJobs());
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
@@ -235,7 +230,8 @@ int RunConverter(const std::vector<std::string>& arguments, Printer& printer,
   conversion::JobSettings settings;
   settings.output_folder = WithoutTrailingSeparators(command_line.output_folder);
   settings.stop = std::move(stop);
-  const std::vector<Input> inputs = PlanInputs(command_line.paths, settings.output_folder);
+  settings.files = &files;
+  const std::vector<Input> inputs = PlanInputs(command_line.paths, settings.output_folder, files);
   // The jobs that run at once share the processors for their decoding.
   const size_t side_by_side =
       std::clamp<size_t>(inputs.size(), 1, static_cast<size_t>(command_line.jobs));

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textops/files.h"
+
 namespace cli {
 
 // The program's name, as its complaints begin with it.
@@ -32,12 +34,16 @@ class Printer {
 //   program's name, the PATH and the message the window would show;
 // - 2 for a usage error, told in an error line and a hint at --help.
 // --help prints the usage and --version the version, with status 0. The lines
-// come in the order of the PATHs, whatever order the jobs end in. Two PATHs
-// with the same output name: the later one fails without a job, so that no
-// .rux is written twice by one run. A stop request through `stop` ends the
+// come in the order of the PATHs, whatever order the jobs end in. A .rux is
+// named as its job names it (a folder's by textops::FolderName). Two PATHs
+// whose .rux names the file system takes for one (textops::CompareFileNames):
+// the later one fails without a job, so that no .rux is written twice by one
+// run. A stop request through `stop` ends the
 // running jobs and fails those that have not started, writing nothing more.
+// The jobs read and write through `files`.
 int RunConverter(const std::vector<std::string>& arguments, Printer& printer,
-                 std::stop_token stop = {});
+                 std::stop_token stop = {},
+                 textops::FileSystem& files = textops::LocalFileSystem());
 
 }  // namespace cli
 

@@ -86,6 +86,14 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path);
 // names no file. False for the empty path and on every failure.
 bool FileExists(std::string_view path);
 
+// Orders the paths `a` and `b` (texts) as the file system tells names apart:
+// 0 when they name the same file, else below or above 0. On Linux byte for
+// byte; on Windows without case, for every letter that has one ("Über" and
+// "über", "Жук" and "жук", "Ｎote" and "ｎote" are one name), as the system
+// compares file names (CompareStringOrdinal, ignoring case). Says nothing of
+// "." or "..", links or different spellings of one folder.
+int CompareFileNames(std::string_view a, std::string_view b);
+
 // Returns the names of the entries directly inside the folder `folder` that
 // are not folders, as texts in the program's code page, in no particular
 // order. A symbolic link counts as what it points to, so links to folders are

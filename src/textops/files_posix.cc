@@ -163,6 +163,8 @@ bool FileExists(std::string_view path) {
   return stat(SystemPath(path).c_str(), &status) == 0;
 }
 
+int CompareFileNames(std::string_view a, std::string_view b) { return a.compare(b); }
+
 namespace {
 
 // The path of the folder `folder` without links, "." or ".."; `folder` itself

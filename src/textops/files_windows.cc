@@ -311,6 +311,14 @@ bool FileExists(std::string_view path) {
          GetFileAttributesW(system_path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+int CompareFileNames(std::string_view a, std::string_view b) {
+  const std::wstring wide_a = ToWide(a);
+  const std::wstring wide_b = ToWide(b);
+  return CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                              static_cast<int>(wide_b.size()), TRUE) -
+         CSTR_EQUAL;
+}
+
 std::optional<std::vector<std::string>> ListFiles(std::string_view folder) {
   if (folder.empty()) return std::nullopt;
   std::wstring pattern = SystemPath(folder);

@@ -3,9 +3,14 @@
 // that the window program's jobs write for the same input.
 #include "cli/converter.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -14,6 +19,8 @@
 #include "conversion/folder_job.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
+#include "textops/files.h"
+#include "textops/paths.h"
 
 namespace cli {
 namespace {
@@ -23,6 +30,7 @@ using testing_support::NamesIn;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::Utf8Path;
+using testing_support::Utf8String;
 using testing_support::WriteFile;
 
 class RecordingPrinter : public Printer {
@@ -65,6 +73,8 @@ class ConverterTest : public ::testing::Test {
     WriteFile(dir_.Path("in/空/readme.md"), "x");
     WriteFile(dir_.Path("in/other/笔记.txt"), "another\r\n");
     WriteFile(dir_.Path("in/other/Notes.txt"), "ONE\r\n");
+    WriteFile(dir_.Path("in/über.txt"), "ü\r\n");
+    WriteFile(dir_.Path("in/other/Über.txt"), "Ü\r\n");
     for (char n = '1'; n <= '6'; ++n) {
       WriteFile(dir_.Path(std::string("in/many/") + n + ".txt"), std::string(n - '0', n));
     }
@@ -178,19 +188,27 @@ TEST_F(ConverterTest, CommandLines) {
            {"tabulon-forge-convert: @/in/书: 与前面的 PATH 写同一个文件，未转换：@/out/书.rux"},
        .written = {{"书.rux", "@/in/书", true}}},
 #ifdef _WIN32
-      // File names that differ only in case name the same file on Windows.
+      // File names that differ only in case name the same file on Windows,
+      // for every letter that has a case.
       {.name = "names that differ in case clash",
-       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt"},
+       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt", "@/in/über.txt",
+                     "@/in/other/Über.txt"},
        .status = 1,
-       .output = {"@/out/notes.rux"},
+       .output = {"@/out/notes.rux", "@/out/über.rux"},
        .error = {"tabulon-forge-convert: @/in/other/Notes.txt: "
-                 "与前面的 PATH 写同一个文件，未转换：@/out/Notes.rux"},
-       .written = {{"notes.rux", "@/in/notes.txt"}}},
+                 "与前面的 PATH 写同一个文件，未转换：@/out/Notes.rux",
+                 "tabulon-forge-convert: @/in/other/Über.txt: "
+                 "与前面的 PATH 写同一个文件，未转换：@/out/Über.rux"},
+       .written = {{"notes.rux", "@/in/notes.txt"}, {"über.rux", "@/in/über.txt"}}},
 #else
       {.name = "names that differ in case do not clash",
-       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt"},
-       .output = {"@/out/notes.rux", "@/out/Notes.rux"},
-       .written = {{"Notes.rux", "@/in/other/Notes.txt"}, {"notes.rux", "@/in/notes.txt"}}},
+       .arguments = {"-o", "@/out", "@/in/notes.txt", "@/in/other/Notes.txt", "@/in/über.txt",
+                     "@/in/other/Über.txt"},
+       .output = {"@/out/notes.rux", "@/out/Notes.rux", "@/out/über.rux", "@/out/Über.rux"},
+       .written = {{"Notes.rux", "@/in/other/Notes.txt"},
+                   {"notes.rux", "@/in/notes.txt"},
+                   {"Über.rux", "@/in/other/Über.txt"},
+                   {"über.rux", "@/in/über.txt"}}},
 #endif
       {.name = "no argument",
        .arguments = {},
@@ -217,6 +235,114 @@ TEST_F(ConverterTest, CommandLines) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(NamesIn(dir_.Path("out")), names);  // nothing else, no temporary file
+  }
+}
+
+// The system's files, except that the folder `folder` (a root) lists and opens
+// the files of the folder `stand_in`: a root converted without writing into it.
+class FolderStandIn final : public textops::FileSystem {
+ public:
+  FolderStandIn(std::string folder, std::string stand_in)
+      : folder_(std::move(folder)), stand_in_(std::move(stand_in)) {}
+
+  std::unique_ptr<textops::SequentialFile> OpenSequentialFile(std::string_view path) override {
+    if (!path.starts_with(folder_)) return local_.OpenSequentialFile(path);
+    return local_.OpenSequentialFile(textops::JoinPath(stand_in_, path.substr(folder_.size())));
+  }
+  std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override {
+    return local_.CreateFileReplacement(path);
+  }
+  bool FileExists(std::string_view path) override { return local_.FileExists(path); }
+  std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
+    return local_.ListFiles(folder == folder_ ? stand_in_ : folder);
+  }
+
+ private:
+  textops::FileSystem& local_ = textops::LocalFileSystem();
+  const std::string folder_;
+  const std::string stand_in_;
+};
+
+// Makes `folder` the current folder until the object goes.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : earlier_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~InFolder() { fs::current_path(earlier_); }
+
+ private:
+  const fs::path earlier_;
+};
+
+// A folder's .rux has the name that the folder job writes, whatever path names
+// the folder: the line printed and the check for two PATHs that write one
+// file go by it.
+TEST_F(ConverterTest, AFoldersRuxIsNamedAsTheFolderJobNamesIt) {
+  fs::create_directory(dir_.Path("in/书/子"));
+  struct FolderCase {
+    std::string name;
+    std::string current_folder;  // under the test's folder
+    std::vector<std::string> arguments;
+    std::string root = {};  // a root folder whose files are those of @/in/书
+    int status = 0;
+    std::vector<std::string> output;
+    std::vector<std::string> error = {};
+  };
+  const std::string kClash = "与前面的 PATH 写同一个文件，未转换：";
+  std::vector<FolderCase> cases = {
+      {.name = "the current folder",
+       .current_folder = "in/书",
+       .arguments = {"-o", "@/out", "."},
+       .output = {"@/out/书.rux"}},
+      {.name = "the folder above",
+       .current_folder = "in/书/子",
+       .arguments = {"-o", "@/out", ".."},
+       .output = {"@/out/书.rux"}},
+      {.name = "a trailing separator",
+       .current_folder = "in",
+       .arguments = {"-o", "@/out", "书/"},
+       .output = {"@/out/书.rux"}},
+      {.name = "two paths of one folder",
+       .current_folder = "in/书",
+       .arguments = {"-o", "@/out", ".", "../书"},
+       .status = 1,
+       .output = {"@/out/书.rux"},
+       .error = {"tabulon-forge-convert: ../书: " + kClash + "@/out/书.rux"}},
+  };
+#ifdef _WIN32
+  // scripts/test-windows.sh gives wine a drive T: labelled "学习资料".
+  if (GetDriveTypeW(L"T:\\") != DRIVE_NO_ROOT_DIR) {
+    cases.push_back({.name = "a drive's root",
+                     .current_folder = "in",
+                     .arguments = {"-o", "@/out", "T:\\"},
+                     .root = "T:\\",
+                     .output = {"@/out/学习资料.rux"}});
+  }
+#else
+  cases.push_back({.name = "the root folder",
+                   .current_folder = "in",
+                   .arguments = {"-o", "@/out", "/"},
+                   .root = "/",
+                   .output = {"@/out/根目录.rux"}});
+#endif
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.Path("out"));
+    fs::create_directory(dir_.Path("out"));
+    FolderStandIn root(Resolve(c.root), Resolve("@/in/书"));
+    textops::FileSystem& files =
+        c.root.empty() ? textops::LocalFileSystem() : static_cast<textops::FileSystem&>(root);
+    RecordingPrinter printer;
+    {
+      const InFolder in_folder(dir_.Path(c.current_folder));
+      EXPECT_EQ(RunConverter(ResolveAll(c.arguments), printer, {}, files), c.status);
+    }
+    EXPECT_EQ(printer.output, ResolveAll(c.output));
+    EXPECT_EQ(printer.error, ResolveAll(c.error));
+    // The one file printed, under that name, and nothing else.
+    EXPECT_EQ(NamesIn(dir_.Path("out")),
+              std::vector<std::string>{Utf8String(Utf8Path(c.output[0]).filename())});
   }
 }
 

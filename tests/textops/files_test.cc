@@ -70,6 +70,31 @@ TEST_F(FilesTest, FileExists) {
   }
 }
 
+// Two names are one when the file system takes one for the other: on Linux
+// only when their bytes are equal.
+TEST_F(FilesTest, CompareFileNamesTellsNamesApartAsTheFileSystemDoes) {
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {.a = "notes.txt", .b = "notes.txt", .same = true},
+      {.a = "笔记", .b = "笔记", .same = true},
+      {.a = "notes.txt", .b = "Notes.txt", .same = false},
+      {.a = "Über", .b = "über", .same = false},
+      {.a = "notes", .b = "notes.txt", .same = false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    WriteFile(dir_.File(c.a), "x");
+    EXPECT_EQ(FileExists(Utf8ToText(dir_.File(c.b))), c.same);  // the file system's answer
+    EXPECT_EQ(CompareFileNames(Utf8ToText(c.a), Utf8ToText(c.b)) == 0, c.same);
+    fs::remove(dir_.File(c.a));
+  }
+  EXPECT_LT(CompareFileNames("a", "b"), 0);
+  EXPECT_GT(CompareFileNames("b", "a"), 0);
+}
+
 TEST_F(FilesTest, ListFilesGivesEverythingButFolders) {
   WriteFile(dir_.File("notes.txt"), "x");
   WriteFile(dir_.File("笔记.md"), "x");

@@ -112,6 +112,35 @@ TEST_F(FilesWindowsTest, FileExists) {
   }
 }
 
+// Two names are one when the file system takes one for the other: on
+// Windows whatever their case, for every letter that has one.
+TEST_F(FilesWindowsTest, CompareFileNamesTellsNamesApartAsTheFileSystemDoes) {
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {.a = "notes.txt", .b = "notes.txt", .same = true},
+      {.a = "notes.txt", .b = "NOTES.TXT", .same = true},
+      {.a = "Über.txt", .b = "über.txt", .same = true},
+      {.a = "Жук", .b = "жук", .same = true},
+      {.a = "Ｎote", .b = "ｎote", .same = true},
+      {.a = "笔记", .b = "笔记", .same = true},
+      {.a = "笔记", .b = "笔", .same = false},
+      {.a = "notes", .b = "notes.txt", .same = false},
+      {.a = "straße", .b = "STRASSE", .same = false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    WriteFile(dir_.Path(c.a), "x");
+    EXPECT_EQ(FileExists(Text(c.b)), c.same);  // the file system's answer
+    EXPECT_EQ(CompareFileNames(Text(c.a), Text(c.b)) == 0, c.same);
+    fs::remove(dir_.Path(c.a));
+  }
+  EXPECT_LT(CompareFileNames("a", "B"), 0);
+  EXPECT_GT(CompareFileNames("B", "a"), 0);
+}
+
 TEST_F(FilesWindowsTest, SequentialFileReadsFilesOnly) {
   using namespace std::string_literals;
   WriteFile(dir_.Path("bytes"), "a\0b\xFF"s);
