@@ -107,9 +107,8 @@ std::vector<Input> PlanInputs(const std::vector<std::string>& paths,
     input.path = path;
     std::string name;
     if (IsFolder(path)) {
-      if (const auto names = conversion::TextFilesIn(path, files); !names || names->empty()) {
-        input.refusal = Say("该文件夹中没有txt文件。");
-      } else {
+      input.refusal = conversion::FolderRefusal(path, files);
+      if (input.refusal.empty()) {
         input.kind = InputKind::kFolder;
         name = textops::FolderName(path);  // as the folder job names its file
       }

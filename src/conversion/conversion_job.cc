@@ -17,7 +17,9 @@ bool ConvertOpenedTextFile(textops::SequentialFile* input, std::string_view path
                            std::string& message, const JobSettings& settings) {
   const std::string_view name = textops::FileNameWithoutExtension(path);
   TemplateJob job(name, settings);
-  if (input != nullptr) {
+  if (input == nullptr) {
+    job.FailToRead(path);
+  } else {
     if (settings.progress != nullptr) settings.progress->total = 2 * input->Size();
     job.AddEntry(*input, path, name);
   }

@@ -20,17 +20,21 @@ namespace conversion {
 // Returns true when the template file was written; `message` then reads
 // "文件已保存：" followed by the output path. Otherwise returns false and:
 // - when `path` does not exist, leaves `message` as it was;
-// - when the file gives no line (empty, cannot be opened, not a regular
-//   file, starts with NUL), sets it to "该txt文件内容为空，或太少。" and
-//   writes nothing;
-// - otherwise sets it as TemplateJob::Finish tells (a read or write that
-//   fails, a stop); an earlier template file of that name then stays exactly
-//   as it was, and no temporary file is left.
+// - when the file cannot be opened for reading (no permission, not a regular
+//   file, held without sharing on Windows), sets it to "无法读取文件：" and
+//   the path, and writes nothing: a file that cannot be read is not taken
+//   for an empty one;
+// - when the file gives no line (empty, starts with NUL), sets it to
+//   "该txt文件内容为空，或太少。" and writes nothing;
+// - otherwise sets it as TemplateJob::Finish tells (a read that fails
+//   part-way, a write that fails, a stop); an earlier template file of that
+//   name then stays exactly as it was, and no temporary file is left.
 // Messages are texts in the program's code page.
 bool ConvertTextFile(std::string_view path, std::string& message, const JobSettings& settings = {});
 
 // ConvertTextFile once the text file has been found: converts `input` (the
-// text file at `path` opened; null when it could not be opened). For
+// text file at `path` opened; null when it could not be opened, which fails
+// the job as a file that cannot be read). For
 // ConvertTextFile, and for tests with files of their own.
 bool ConvertOpenedTextFile(textops::SequentialFile* input, std::string_view path,
                            std::string& message, const JobSettings& settings = {});

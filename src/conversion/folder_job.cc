@@ -21,6 +21,10 @@ uint64_t BytesToRead(textops::FileSystem& files, const std::vector<std::string>&
   return total;
 }
 
+std::string CannotListMessage(std::string_view folder) {
+  return textops::Utf8ToText("无法读取文件夹：") + std::string(folder);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> TextFilesIn(std::string_view folder,
@@ -36,12 +40,18 @@ std::optional<std::vector<std::string>> TextFilesIn(std::string_view folder,
   return listed;
 }
 
+std::string FolderRefusal(std::string_view folder, textops::FileSystem& files) {
+  const std::optional<std::vector<std::string>> names = TextFilesIn(folder, files);
+  if (!names) return CannotListMessage(folder);
+  return names->empty() ? textops::Utf8ToText("该文件夹中没有txt文件。") : std::string();
+}
+
 bool ConvertTextFolder(std::string_view folder, std::string& message, const JobSettings& settings) {
   textops::FileSystem& files = *settings.files;
   if (!files.FileExists(folder)) return false;
   std::optional<std::vector<std::string>> names = TextFilesIn(folder, files);
   if (!names) {
-    message = textops::Utf8ToText("无法读取文件夹：") + std::string(folder);
+    message = CannotListMessage(folder);
     return false;
   }
   std::vector<std::string>& paths = *names;

@@ -23,6 +23,13 @@ namespace conversion {
 std::optional<std::vector<std::string>> TextFilesIn(
     std::string_view folder, textops::FileSystem& files = textops::LocalFileSystem());
 
+// Why the folder job refuses `folder` before it reads any file of it: "无法读取
+// 文件夹：" and its path when it cannot be listed whole (a missing folder
+// too), "该文件夹中没有txt文件。" when it holds no text file (TextFilesIn);
+// empty when it holds at least one. A text in the program's code page.
+std::string FolderRefusal(std::string_view folder,
+                          textops::FileSystem& files = textops::LocalFileSystem());
+
 // Turns the text files of `folder` (TextFilesIn, in that order) into the
 // template file "<F>.rux" in the output folder, where <F> is the folder's
 // name (textops::FolderName: its last path part, or the name of a root) and

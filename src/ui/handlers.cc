@@ -1,7 +1,6 @@
 #include "ui/handlers.h"
 
 #include <exception>
-#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -29,7 +28,6 @@ constexpr std::string_view kErrorTitle = "错误";
 constexpr std::string_view kNoticeTitle = "提示";
 constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
 constexpr std::string_view kChooseFolder = "请选择正确的文件夹。";
-constexpr std::string_view kNoTxtInFolder = "该文件夹中没有txt文件。";
 constexpr std::string_view kFilePrompt = "请选择文件路径：";
 constexpr std::string_view kFolderPrompt = "请选择文件夹路径：";
 
@@ -38,18 +36,32 @@ void Release(std::vector<std::string>& texts) {
   std::vector<std::string>().swap(texts);
 }
 
-// A path chosen in a dialog with OK: shows it, and enables Start when it is
-// acceptable; otherwise tells `refusal` and, once that box has been closed,
-// disables Start.
-void TakeChosenPath(Toolkit& toolkit, const std::string& path,
-                    bool (*is_acceptable)(const std::string&), std::string_view refusal) {
+// Why the file `path` cannot be converted: empty when it names an existing
+// file whose extension is exactly ".txt".
+std::string FileRefusal(textops::FileSystem& files, const std::string& path) {
+  if (files.FileExists(path) && textops::HasTextFileExtension(path)) return std::string();
+  return Say(kChooseTxtFile);
+}
+
+// A path chosen in a dialog with OK: shows it, and enables Start when
+// `refusal` is empty; otherwise tells `refusal` and, once that box has been
+// closed, disables Start.
+void TakeChosenPath(Toolkit& toolkit, const std::string& path, const std::string& refusal) {
   toolkit.SetText(Control::kPathBox, path);
-  if (is_acceptable(path)) {
+  if (refusal.empty()) {
     toolkit.SetEnabled(Control::kStartButton, true);
   } else {
-    toolkit.ShowMessageBox(Say(refusal), Say(kErrorTitle));
+    toolkit.ShowMessageBox(refusal, Say(kErrorTitle));
     toolkit.SetEnabled(Control::kStartButton, false);
   }
+}
+
+void TakeChosenFile(ProgramState& state, Toolkit& toolkit, const std::string& path) {
+  TakeChosenPath(toolkit, path, FileRefusal(*state.files, path));
+}
+
+void TakeChosenFolder(ProgramState& state, Toolkit& toolkit, const std::string& path) {
+  TakeChosenPath(toolkit, path, conversion::FolderRefusal(path, *state.files));
 }
 
 // Puts the notice label's text of the window definition back.
@@ -73,15 +85,6 @@ ProgramState CreateProgramState() { return ProgramState{}; }
 void ReleaseProgramState(ProgramState& state) {
   Release(state.help_pages);
   Release(state.caption_characters);
-}
-
-bool IsAcceptableFile(const std::string& path) {
-  return textops::FileExists(path) && textops::HasTextFileExtension(path);
-}
-
-bool IsAcceptableFolder(const std::string& path) {
-  const std::optional<std::vector<std::string>> names = conversion::TextFilesIn(path);
-  return names && !names->empty();
 }
 
 void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
@@ -112,14 +115,14 @@ void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
   switch (state.mode) {
     case 0:
       if (toolkit.RunFileDialog()) {
-        TakeChosenPath(toolkit, toolkit.FileDialogFileName(), IsAcceptableFile, kChooseTxtFile);
+        TakeChosenFile(state, toolkit, toolkit.FileDialogFileName());
       } else {
         toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
       }
       break;
     case 1:
       if (toolkit.RunFolderDialog()) {
-        TakeChosenPath(toolkit, toolkit.FolderDialogPath(), IsAcceptableFolder, kNoTxtInFolder);
+        TakeChosenFolder(state, toolkit, toolkit.FolderDialogPath());
       } else {
         toolkit.ShowMessageBox(Say(kChooseFolder), Say(kErrorTitle));
       }
@@ -189,10 +192,10 @@ void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& pat
   RestoreNotice(toolkit);
   if (folder) {
     toolkit.HoldFolderDialogPath(path);
-    TakeChosenPath(toolkit, path, IsAcceptableFolder, kNoTxtInFolder);
+    TakeChosenFolder(state, toolkit, path);
   } else {
     toolkit.HoldFileDialogFileName(path);
-    TakeChosenPath(toolkit, path, IsAcceptableFile, kChooseTxtFile);
+    TakeChosenFile(state, toolkit, path);
   }
 }
 

@@ -47,8 +47,10 @@ void SelectMode(ProgramState& state, Toolkit& toolkit);
 // mode runs the open-file dialog and enables Start for an acceptable file
 // (mode 0), or runs the folder dialog and enables Start for an acceptable
 // folder (mode 1), or asks for a mode and gives the mode list the focus
-// (mode -1). Keeps the button disabled through a wait of 333 ms that
-// dispatches events.
+// (mode -1). A path that is not acceptable gets a box that says why: for a
+// folder, that it cannot be read or holds no text file
+// (conversion::FolderRefusal). Keeps the button disabled through a wait of
+// 333 ms that dispatches events.
 void BrowseForFile(ProgramState& state, Toolkit& toolkit);
 
 // The Start button has been clicked: disables it and converts the file that
@@ -78,13 +80,6 @@ void ShowNextHelpPage(ProgramState& state, Toolkit& toolkit);
 
 // The timer has ticked: moves the raised letter of the caption on by one.
 void AdvanceMarquee(ProgramState& state, Toolkit& toolkit);
-
-// True when `path` names an existing file whose extension is exactly ".txt".
-bool IsAcceptableFile(const std::string& path);
-
-// True when the folder `path` directly holds at least one text file that the
-// folder job takes (conversion::TextFilesIn).
-bool IsAcceptableFolder(const std::string& path);
 
 }  // namespace ui
 

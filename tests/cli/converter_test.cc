@@ -17,6 +17,7 @@
 
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -343,6 +344,30 @@ TEST_F(ConverterTest, AFoldersRuxIsNamedAsTheFolderJobNamesIt) {
     // The one file printed, under that name, and nothing else.
     EXPECT_EQ(NamesIn(dir_.Path("out")),
               std::vector<std::string>{Utf8String(Utf8Path(c.output[0]).filename())});
+  }
+}
+
+// A folder that cannot be listed, or a file that cannot be opened (as without
+// read permission, which root has all the same): named, not taken for empty.
+TEST_F(ConverterTest, WhatCannotBeReadIsNamedNotTakenForEmpty) {
+  using testing_support::FileCall;
+  const struct {
+    FileCall call;
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {FileCall::kList, "@/in/书", "无法读取文件夹：@/in/书"},
+      {FileCall::kOpen, "@/in/笔记.txt", "无法读取文件：@/in/笔记.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing_support::FaultyFileSystem files(textops::LocalFileSystem());
+    files.FailCall(c.call, 0);
+    RecordingPrinter printer;
+    EXPECT_EQ(RunConverter(ResolveAll({"-o", "@/out", c.path}), printer, {}, files), 1);
+    EXPECT_TRUE(printer.output.empty());
+    EXPECT_EQ(printer.error, ResolveAll({"tabulon-forge-convert: " + c.path + ": " + c.message}));
+    EXPECT_TRUE(NamesIn(dir_.Path("out")).empty());
   }
 }
 

@@ -89,9 +89,6 @@ class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
   std::string ExpectedMessage(FileCall call, const std::string& failed_path) const {
     switch (call) {
       case FileCall::kOpen:
-        // A single file that cannot be opened gives no line.
-        if (!GetParam().folder) return Utf8ToText("该txt文件内容为空，或太少。");
-        return Utf8ToText("无法读取文件：") + failed_path;
       case FileCall::kRead:
         return Utf8ToText("无法读取文件：") + failed_path;
       case FileCall::kList:

@@ -1,7 +1,8 @@
-// The folder job and files that it lists but cannot read: each one fails the
-// whole job, which names it, writes nothing and keeps an earlier template
-// file exactly as it was. On each platform every cause that can be made
-// there.
+// The jobs and text files that they cannot read: the folder job fails whole
+// for each one that it lists, the single-file job for its file; either names
+// the file, writes nothing and keeps an earlier template file exactly as it
+// was. A file that cannot be read is never taken for an empty one. On each
+// platform every cause that can be made there.
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
@@ -167,6 +169,55 @@ TEST_F(UnreadableFilesTest, FileWithoutReadPermission) {
   ExpectFailureNaming("b.txt");
 }
 
+#endif
+
+TEST_F(UnreadableFilesTest, TextFileThatCannotBeOpenedIsNamedNotTakenForEmpty) {
+  struct Case {
+    std::string name;  // UTF-8
+    std::function<void(const fs::path&)> make;
+    bool readable = false;
+  };
+  std::vector<Case> cases = {
+      {.name = "folder.txt", .make = [](const fs::path& path) { fs::create_directory(path); }},
+      {.name = "empty.txt",
+       .make = [](const fs::path& path) { WriteFile(path, ""); },
+       .readable = true},
+  };
+#ifndef _WIN32
+  cases.push_back({.name = "fifo.txt",
+                   .make = [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }});
+  if (geteuid() != 0) {  // root reads a file without read permission
+    cases.push_back({.name = "private.txt", .make = [](const fs::path& path) {
+                       WriteFile(path, "private");
+                       fs::permissions(path, fs::perms::owner_write);
+                     }});
+  }
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_.Path("in/" + c.name);
+    c.make(path);
+    const std::string rux = std::string(textops::FileNameWithoutExtension(c.name)) + ".rux";
+    WriteFile(dir_.Path("out/" + rux), "earlier");
+    std::string message;
+    EXPECT_FALSE(ConvertTextFile(Utf8ToText(dir_.File("in/" + c.name)), message));
+    EXPECT_EQ(message, c.readable ? Utf8ToText("该txt文件内容为空，或太少。")
+                                  : Utf8ToText("无法读取文件：" + dir_.File("in/" + c.name)));
+    EXPECT_EQ(ReadFile(dir_.Path("out/" + rux)), "earlier");
+    fs::remove(dir_.Path("out/" + rux));
+    EXPECT_EQ(testing_support::NamesIn(dir_.Path("out")), std::vector<std::string>{"f.rux"});
+  }
+}
+
+#ifdef _WIN32
+TEST_F(UnreadableFilesTest, TextFileHeldOpenWithoutReadSharingIsNamed) {
+  WriteFile(dir_.Path("in/笔记.txt"), "locked");
+  const HeldOpen held(dir_.Path("in/笔记.txt"));
+  ASSERT_TRUE(held.held());
+  std::string message;
+  EXPECT_FALSE(ConvertTextFile(Utf8ToText(dir_.File("in/笔记.txt")), message));
+  EXPECT_EQ(message, Utf8ToText("无法读取文件：" + dir_.File("in/笔记.txt")));
+}
 #endif
 
 TEST_F(UnreadableFilesTest, EmptyFilesStillGetNoEntryAndFailNothing) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fake_toolkit.h"
+#include "support/faulty_file_system.h"
 #include "support/slow_files.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
@@ -45,6 +46,8 @@ constexpr char kInitialNotice[] = "须知：选择文件夹路径时，不包含
 constexpr char kWrongFile[] = "错误: 请选择正确的txt文件。";
 constexpr char kWrongFolder[] = "错误: 请选择正确的文件夹。";
 constexpr char kNoTxtInFolder[] = "错误: 该文件夹中没有txt文件。";
+constexpr char kCannotReadFolder[] = "错误: 无法读取文件夹：";
+constexpr char kCannotReadFile[] = "错误: 无法读取文件：";
 constexpr char kNoOperation[] = "错误: 请选择正确的操作类型。";
 constexpr char kSuccess[] = "提示: 操作成功。";
 
@@ -106,11 +109,18 @@ class Window {
   void During(std::vector<UserEvent> events) { fake_.DuringNextWait(std::move(events)); }
   // Drops `name` of the run directory onto the window.
   void Drop(const std::string& name) { fake_.Deliver(UserEvent::Drop(Path(name))); }
+  // The next folder that the program lists cannot be listed, as a folder
+  // without read permission (which root lists all the same).
+  void FailNextListing() {
+    unlistable_.FailCall(testing_support::FileCall::kList, 0);
+    state_.files = &unlistable_;
+  }
 
  private:
   TempDir dir_;
   FakeToolkit fake_;
   ProgramState state_ = CreateProgramState();
+  testing_support::FaultyFileSystem unlistable_{textops::LocalFileSystem()};
 };
 
 std::vector<std::string> Boxes(const FakeToolkit& fake) {
@@ -346,7 +356,7 @@ TEST(HandlersTest, Scenarios) {
        .expected =
            {.mode = 0, .path_box = "{dir}/dangling.txt", .boxes = {kWrongFile}, .dialog_runs = 1}},
 #endif
-      {.name = "a file that a folder replaced after Browse cannot be read",
+      {.name = "a file that a folder replaced after Browse cannot be read: named, not empty",
        .act =
            [](Window& w) {
              w.Pick(0);
@@ -357,7 +367,7 @@ TEST(HandlersTest, Scenarios) {
            },
        .expected = {.mode = 0,
                     .path_box = "{dir}/notes.txt",
-                    .boxes = {"错误: 该txt文件内容为空，或太少。"},
+                    .boxes = {kCannotReadFile + std::string("{dir}/notes.txt")},
                     .dialog_runs = 1}},
       // Folder mode.
       {.name = "folder mode",
@@ -381,6 +391,18 @@ TEST(HandlersTest, Scenarios) {
                     .path_box = "{dir}/no texts",
                     .prompt = kFolderPrompt,
                     .boxes = {kNoTxtInFolder},
+                    .folder_dialog_runs = 1}},
+      {.name = "folder mode: a folder that cannot be read is shown and refused with its path",
+       .act =
+           [](Window& w) {
+             w.Pick(1);
+             w.FailNextListing();
+             w.BrowseFolder("texts");
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .boxes = {kCannotReadFolder + std::string("{dir}/texts")},
                     .folder_dialog_runs = 1}},
       {.name = "folder mode: an acceptable folder enables Start, and cancel keeps it",
        .act =
@@ -555,6 +577,17 @@ TEST(HandlersTest, Scenarios) {
                     .prompt = kFolderPrompt,
                     .boxes = {kNoTxtInFolder},
                     .focus = std::nullopt}},
+      {.name = "a dropped folder that cannot be read is shown and refused with its path",
+       .act =
+           [](Window& w) {
+             w.FailNextListing();
+             w.Drop("texts");
+           },
+       .expected = {.mode = 1,
+                    .path_box = "{dir}/texts",
+                    .prompt = kFolderPrompt,
+                    .boxes = {kCannotReadFolder + std::string("{dir}/texts")},
+                    .focus = std::nullopt}},
       {.name = "a dropped path that does not exist is refused and changes nothing else",
        .act = [](Window& w) { w.Drop("gone.txt"); },
        .expected = {.boxes = {kWrongFile}, .focus = std::nullopt}},
@@ -645,7 +678,9 @@ TEST(HandlersTest, Scenarios) {
     EXPECT_EQ(fake.Text(Control::kPromptLabel), expected.prompt);
     EXPECT_EQ(fake.Text(Control::kNoticeLabel), Expand(expected.notice, dir));
     EXPECT_EQ(fake.Enabled(Control::kStartButton), expected.start_enabled);
-    EXPECT_EQ(Boxes(fake), expected.boxes);
+    std::vector<std::string> boxes;
+    for (const std::string& box : expected.boxes) boxes.push_back(Expand(box, dir));
+    EXPECT_EQ(Boxes(fake), boxes);
     EXPECT_EQ(fake.dialog_runs(), expected.dialog_runs);
     EXPECT_EQ(fake.folder_dialog_runs(), expected.folder_dialog_runs);
     EXPECT_EQ(fake.focus(), expected.focus);
@@ -813,14 +848,15 @@ TEST(HandlersTest, ThePathBoxShowsANameOutsideGbkAsChosen) {
 }
 
 #ifndef _WIN32  // a Windows file cannot lose its read permission this way
-TEST(HandlersTest, AFileMadeUnreadableAfterBrowseIsReportedAsEmpty) {
+TEST(HandlersTest, AFileMadeUnreadableAfterBrowseIsNamedNotTakenForEmpty) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
   Window window;
   window.Pick(0);
   window.Browse("notes.txt");
   std::filesystem::permissions(window.dir() / "notes.txt", std::filesystem::perms::none);
   window.Start();
-  EXPECT_EQ(Boxes(window.fake()), std::vector<std::string>{"错误: 该txt文件内容为空，或太少。"});
+  EXPECT_EQ(Boxes(window.fake()),
+            std::vector<std::string>{kCannotReadFile + window.Dir() + kSeparator + "notes.txt"});
   EXPECT_FALSE(std::filesystem::exists(window.dir() / "notes.rux"));
 }
 #endif
