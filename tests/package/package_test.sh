@@ -19,12 +19,15 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/package
+# A packager signs the package with their own name.
+maintainer="Tabulon Forge packager <packager@example.org>"
 fail() {
   echo "package test: FAIL: $*" >&2
   exit 1
 }
 
-scripts/build-program.sh "$build" -DCMAKE_INSTALL_PREFIX=/usr
+scripts/build-program.sh "$build" -DCMAKE_INSTALL_PREFIX=/usr \
+  -DTABULON_PACKAGE_MAINTAINER="$maintainer"
 rm -f "$build"/tabulon-forge_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/tabulon-forge_*_amd64.deb)
@@ -34,7 +37,7 @@ echo "package test: $deb, $(stat -c %s "$deb") bytes"
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == tabulon-forge ]] || fail "Package: $(field Package)"
 [[ $(field Section) == utils ]] || fail "Section: $(field Section)"
-[[ $(field Maintainer) == *@* ]] || fail "Maintainer: $(field Maintainer)"
+[[ $(field Maintainer) == "$maintainer" ]] || fail "Maintainer: $(field Maintainer)"
 [[ $(field Description) == *template* ]] || fail "Description: $(field Description)"
 # The libraries come from dpkg-shlibdeps, the rest from the build.
 depends=$(field Depends)
@@ -53,6 +56,14 @@ for file in ./usr/bin/tabulon-forge ./usr/bin/tabulon-forge-convert \
   ./usr/share/metainfo/org.example.tabulon_forge.metainfo.xml; do
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
+
+# The changelog is signed by the maintainer, and the metainfo names no
+# placeholder address as a homepage.
+packaged() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/$1"; }
+changelog=$(packaged doc/tabulon-forge/changelog.gz | gzip -dc)
+grep -qF -- " -- $maintainer  " <<<"$changelog" || fail "the changelog is not signed by $maintainer"
+metainfo=$(packaged metainfo/org.example.tabulon_forge.metainfo.xml)
+! grep -q 'example\.org' <<<"$metainfo" || fail "the metainfo names a placeholder address"
 
 # lintian: no error and no warning (informational tags may stay).
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian on $deb"
