@@ -10,6 +10,7 @@
 #include "conversion/conversion_job.h"
 #include "support/temp_dir.h"
 #include "text_generator.h"
+#include "textops/big5_evidence.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
 
@@ -71,6 +72,37 @@ BENCHMARK(BM_TextToUtf8)
     ->Arg(kMixed)
     ->Arg(kAscii)
     ->Arg(kChinese)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+// What the first pass adds for a text that is not UTF-8: the counts that
+// tell Big5 from GB18030. They stop early in a GB18030 text (kind 0 to 2);
+// a Big5 text is counted to its end (kind 3: "中文模板筆記行內容轉換件的是一，"
+// in code page 950, from iconv).
+void BM_CountTwoByteCharacters(benchmark::State& state) {
+  const auto kind = static_cast<TextKind>(state.range(0));
+  std::string text;
+  if (kind <= kChinese) {
+    text = CodePageText(kind, 16 << 20);
+  } else {
+    constexpr std::string_view kBig5Line =
+        "\xA4\xA4\xA4\xE5\xBC\xD2\xAA\x4F\xB5\xA7\xB0\x4F\xA6\xE6\xA4\xBA\xAE\x65\xC2\xE0"
+        "\xB4\xAB\xA5\xF3\xAA\xBA\xAC\x4F\xA4\x40\xA1\x41\r\n";
+    while (text.size() < 16 << 20) text.append(kBig5Line);
+  }
+  for (auto _ : state) {
+    textops::TwoByteCounter counter;
+    counter.Count(text);
+    benchmark::DoNotOptimize(counter.counts());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_CountTwoByteCharacters)
+    ->ArgName("kind")
+    ->Arg(kMixed)
+    ->Arg(kAscii)
+    ->Arg(kChinese)
+    ->Arg(kChinese + 1)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 

@@ -9,15 +9,16 @@
 namespace textops {
 namespace {
 
-// What a pair lead, trail is, at (lead - 0x81) * 192 + trail - 0x40 as in
-// the Big5 table.
+// What a pair lead, trail is, at (lead - 0x80) * 256 + trail for every lead
+// from 0x80 on: 0 where it is no Big5 character, and for 0x80 and 0xFF,
+// which are no leads and which no Big5 text holds.
 enum PairKind : unsigned char {
   kBig5Character = 1,
   kBig5Common = 2,
   kGbCommon = 4,
 };
 
-using PairKinds = std::array<unsigned char, 126 * 192>;
+using PairKinds = std::array<unsigned char, 128 * 256>;
 
 bool IsIn(unsigned value, unsigned first, unsigned last) { return value - first <= last - first; }
 
@@ -27,14 +28,14 @@ const PairKinds& Kinds() {
     const Big5PairUtf8* const pairs = Big5PairsAsUtf8();
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFF; ++trail) {
-        const size_t at = (lead - 0x81) * 192 + trail - 0x40;
-        unsigned char kind = pairs[at].size != 0 ? kBig5Character : 0;
+        unsigned char kind =
+            pairs[(lead - 0x81) * 192 + trail - 0x40].size != 0 ? kBig5Character : 0;
         if ((IsIn(lead, 0xA4, 0xC6) && !IsIn(lead, 0xA8, 0xA9) && IsIn(trail, 0x40, 0x7E)) ||
             (IsIn(lead, 0xAA, 0xAF) && IsIn(trail, 0xA1, 0xFE))) {
           kind |= kBig5Common;
         }
         if (IsIn(lead, 0xC6, 0xD7) && IsIn(trail, 0xA1, 0xFE)) kind |= kGbCommon;
-        table[at] = kind;
+        table[(lead - 0x80) * 256 + trail] = kind;
       }
     }
     return table;
@@ -53,47 +54,64 @@ size_t AsciiOf8(const unsigned char* in) {
          8;
 }
 
-}  // namespace
-
-void TwoByteCounter::CountPair(unsigned lead, unsigned trail) {
-  if (trail < 0x40) {
-    counts_.big5 = false;
-    return;
-  }
-  const unsigned char kind = Kinds()[(lead - 0x81) * 192 + trail - 0x40];
-  ++counts_.pairs;
-  counts_.big5 = (kind & kBig5Character) != 0;
-  counts_.big5_common += (kind & kBig5Common) != 0;
-  counts_.gb_common += (kind & kGbCommon) != 0;
+// A text whose GB pairs outnumber its Big5 pairs this much is no Big5 text:
+// the Traditional pages of manpages-zh in code page 950 hold 423713 Big5
+// pairs and 12 GB pairs in all. Once a text is seen to be GB18030, the rest
+// of it need not be counted, and the first pass over a long GB18030 text
+// ends about where it would without Big5.
+bool IsGbBeyondDoubt(uint64_t big5_common, uint64_t gb_common) {
+  return gb_common >= 1024 && 3 * big5_common < gb_common;
 }
 
+}  // namespace
+
 void TwoByteCounter::Count(std::string_view piece) {
+  if (!may_be_big5() || piece.empty()) return;
+  const unsigned char* const kinds = Kinds().data();
   const auto* in = reinterpret_cast<const unsigned char*>(piece.data());
   const auto* const end = in + piece.size();
-  if (waiting_lead_ != 0 && in < end) {
-    CountPair(waiting_lead_, *in++);
+  // Counted in locals, which stay in registers.
+  uint64_t pairs = 0, big5_common = 0, gb_common = 0;
+  unsigned char kind = kBig5Character;
+  const auto count = [&](unsigned lead, unsigned trail) {
+    kind = kinds[(lead - 0x80) * 256 + trail];
+    ++pairs;
+    big5_common += kind >> 1 & 1;
+    gb_common += kind >> 2 & 1;
+  };
+  if (waiting_lead_ != 0) {
+    count(waiting_lead_, *in++);
     waiting_lead_ = 0;
   }
-  while (counts_.big5 && in < end) {
-    if (end - in >= 8) {
-      const size_t ascii = AsciiOf8(in);
-      in += ascii;
-      if (ascii == 8 || in == end) continue;
-    } else if (*in < 0x80) {
-      ++in;
-      continue;
-    }
-    const unsigned lead = *in;
-    if (lead == 0x80 || lead == 0xFF) {
-      counts_.big5 = false;
-    } else if (end - in < 2) {
-      waiting_lead_ = lead;
-      ++in;
-    } else {
-      CountPair(lead, in[1]);
+  while (kind != 0 && in < end) {
+    if (*in >= 0x80) {
+      if (end - in < 2) {
+        // Only a lead waits for its trail; 0x80 and 0xFF are no Big5 alone.
+        if (*in == 0x80 || *in == 0xFF) {
+          kind = 0;
+        } else {
+          waiting_lead_ = *in;
+        }
+        break;
+      }
+      count(in[0], in[1]);
       in += 2;
+      if (pairs % 4096 == 0 &&
+          IsGbBeyondDoubt(counts_.big5_common + big5_common, counts_.gb_common + gb_common)) {
+        settled_ = true;
+        break;
+      }
+    } else if (end - in >= 8) {
+      in += AsciiOf8(in);
+    } else {
+      ++in;
     }
   }
+  counts_.pairs += pairs;
+  counts_.big5_common += big5_common;
+  counts_.gb_common += gb_common;
+  counts_.big5 = kind != 0;
+  settled_ = settled_ || IsGbBeyondDoubt(counts_.big5_common, counts_.gb_common);
 }
 
 // Measured on real texts: Debian's manpages-zh (the Traditional pages in

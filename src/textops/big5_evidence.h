@@ -30,8 +30,9 @@ struct TwoByteCounts {
   bool big5 = true;
 };
 
-// Gathers TwoByteCounts over a text that comes in pieces, cut anywhere. Once
-// a byte is no Big5 the counts stop: the text cannot be Big5 any more.
+// Gathers TwoByteCounts over a text that comes in pieces, cut anywhere. The
+// counts stop once the text cannot be Big5 any more: at a byte that is no
+// Big5, or once its GB pairs outnumber its Big5 pairs beyond doubt.
 class TwoByteCounter {
  public:
   // Counts the two-byte characters of `piece`, the text's next bytes. A lead
@@ -42,10 +43,12 @@ class TwoByteCounter {
 
   const TwoByteCounts& counts() const { return counts_; }
 
- private:
-  void CountPair(unsigned lead, unsigned trail);
+  // False once the counts have stopped.
+  bool may_be_big5() const { return counts_.big5 && !settled_; }
 
+ private:
   TwoByteCounts counts_;
+  bool settled_ = false;  // the text is seen to be GB18030
   unsigned waiting_lead_ = 0;
 };
 

@@ -98,6 +98,15 @@ TEST(Big5EvidenceTest, TellsBig5FromGb18030) {
        .big5 = false},
       {.name = "0xFF", .text = ToBig5(kTraditional) + "\xFF", .big5 = false},
       {.name = "a last pair cut short", .text = ToBig5(kTraditional) + "\xA4", .big5 = true},
+      {.name = "a long GB18030 text, then Big5",
+       .text =
+           [] {
+             std::string text;
+             for (int i = 0; i < 300; ++i) text += Utf8ToText(kSimplified);
+             for (int i = 0; i < 3000; ++i) text += ToBig5(kTraditional);
+             return text;
+           }(),
+       .big5 = false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadsAsBig5(CountsOf(c.text)), c.big5) << c.name;
