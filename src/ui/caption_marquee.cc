@@ -1,6 +1,7 @@
 #include "ui/caption_marquee.h"
 
 #include <string_view>
+#include <utility>
 
 #include "textops/text.h"
 
@@ -8,6 +9,14 @@ namespace ui {
 namespace {
 
 constexpr std::string_view kInitialCaption = "Tabulon Forge By Pemwick";
+
+std::string Join(const std::vector<std::string>& characters) {
+  std::string caption;
+  for (const std::string& character : characters) {
+    caption += character;
+  }
+  return caption;
+}
 
 }  // namespace
 
@@ -26,12 +35,16 @@ std::optional<std::string> AdvanceCaption(std::vector<std::string>& characters, 
   characters[position] = textops::ToLowerCase(characters[position]);
   characters[raised] = textops::ToUpperCase(characters[raised]);
   position = raised;
+  return Join(characters);
+}
 
-  std::string caption;
-  for (const std::string& character : characters) {
-    caption += character;
-  }
-  return caption;
+std::optional<std::string> StillCaption(std::vector<std::string>& characters, int& position) {
+  std::vector<std::string> loaded;
+  LoadCaptionCharacters(loaded);
+  if (characters == loaded && position == 0) return std::nullopt;
+  characters = std::move(loaded);
+  position = 0;
+  return Join(characters);
 }
 
 }  // namespace ui

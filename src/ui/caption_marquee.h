@@ -20,6 +20,11 @@ void LoadCaptionCharacters(std::vector<std::string>& characters);
 // nothing.
 std::optional<std::string> AdvanceCaption(std::vector<std::string>& characters, int& position);
 
+// The caption standing still: puts `characters` and `position` back as
+// loaded, and returns the caption then, "Tabulon Forge By Pemwick"; returns
+// nothing when they were so already.
+std::optional<std::string> StillCaption(std::vector<std::string>& characters, int& position);
+
 }  // namespace ui
 
 #endif  // UI_CAPTION_MARQUEE_H_

@@ -202,12 +202,18 @@ void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& pat
 void ShowNextHelpPage(ProgramState& state, Toolkit& toolkit) {
   if (state.help_pages.empty()) return;  // only before InitializeWindow
   toolkit.SetText(Control::kHelpLabel, TurnHelpPage(state.help_pages, state.help_page_index));
+  const int shown = state.help_page_index - 1;
+  toolkit.SetDescription(Control::kHelpLabel,
+                         HelpPageDescription(shown, static_cast<int>(state.help_pages.size())));
 }
 
 void AdvanceMarquee(ProgramState& state, Toolkit& toolkit) {
-  if (auto caption = AdvanceCaption(state.caption_characters, state.marquee_position)) {
-    toolkit.SetCaption(*caption);
-  }
+  // Where the desktop asks for less motion, the caption stands on its first
+  // text, also when the desktop asked so only while it moved.
+  const std::optional<std::string> caption =
+      toolkit.MotionReduced() ? StillCaption(state.caption_characters, state.marquee_position)
+                              : AdvanceCaption(state.caption_characters, state.marquee_position);
+  if (caption) toolkit.SetCaption(*caption);
 }
 
 }  // namespace ui

@@ -74,11 +74,14 @@ void StartConversion(ProgramState& state, Toolkit& toolkit);
 // changes.
 void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& path);
 
-// The left mouse button has been released over the help label: shows the
-// next help page.
+// The left mouse button has been released over the help label (or a key
+// asked for the next page): shows the next help page, described with its
+// number and the page count for assistive technology.
 void ShowNextHelpPage(ProgramState& state, Toolkit& toolkit);
 
-// The timer has ticked: moves the raised letter of the caption on by one.
+// The timer has ticked: moves the raised letter of the caption on by one;
+// while the desktop asks for less motion, puts the caption back on its
+// first text instead, and then leaves it.
 void AdvanceMarquee(ProgramState& state, Toolkit& toolkit);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/help_pages.h"
 
+#include <string>
 #include <string_view>
 
 #include "textops/codepage.h"
@@ -41,6 +42,11 @@ const std::string& TurnHelpPage(const std::vector<std::string>& pages, int& inde
     index = 1;
   }
   return pages[index++ - 1];
+}
+
+std::string HelpPageDescription(int page, int count) {
+  return textops::Utf8ToText("使用说明，第 " + std::to_string(page) + " 页，共 " +
+                             std::to_string(count) + " 页");
 }
 
 }  // namespace ui

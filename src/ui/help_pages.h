@@ -17,6 +17,10 @@ void LoadHelpPages(std::vector<std::string>& pages);
 // REQUIRES: `pages` is not empty and `index` is at least 1.
 const std::string& TurnHelpPage(const std::vector<std::string>& pages, int& index);
 
+// What assistive technology reads after the text of the help label that shows
+// page `page` of `count`: "使用说明，第 2 页，共 3 页", in the program's code page.
+std::string HelpPageDescription(int page, int count);
+
 }  // namespace ui
 
 #endif  // UI_HELP_PAGES_H_

@@ -4,6 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -21,9 +26,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -75,6 +84,48 @@ QString FromUtf8(std::string_view utf8) {
 
 QColor ToColour(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
+// A label that, when it takes the keyboard focus, shows it as the style
+// shows focus on a control that draws only its text.
+class Label final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
+};
+
+// True for a key that shows the next help page on the help label: Space,
+// Enter or Page Down, without a modifier.
+bool TurnsThePage(const QKeyEvent& key) {
+  if (key.modifiers() & ~Qt::KeypadModifier) return false;
+  switch (key.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_PageDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A value that the desktop portal read gives: a variant, in a variant for
+// portals older than version 2.
+QVariant Unwrapped(QVariant value) {
+  while (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+    value = value.value<QDBusVariant>().variant();
+  }
+  return value;
+}
+
 enum class WhenDisabled { kKeep, kToo };
 
 // Sets `role` to `colour` while the widget is enabled, and while it is
@@ -115,7 +166,7 @@ QWidget* CreateControl(const ControlDefinition& row, const WindowDefinition& def
       break;
     }
     case ControlKind::kTransparentLabel: {
-      auto* label = new QLabel(parent);
+      auto* label = new Label(parent);
       label->setTextFormat(Qt::PlainText);
       label->setAutoFillBackground(false);
       label->setWordWrap(row.word_wrap);
@@ -207,7 +258,8 @@ class QtToolkit::MainWindow final : public QWidget {
   QtToolkit& toolkit_;
 };
 
-// Raises the help label's event when the left button is released over it.
+// Raises the help label's event when the left button is released over it,
+// and for Space, Enter and Page Down while it has the keyboard focus.
 class QtToolkit::HelpLabelFilter final : public QObject {
  public:
   HelpLabelFilter(QtToolkit& toolkit, QObject* parent) : QObject(parent), toolkit_(toolkit) {}
@@ -218,9 +270,12 @@ class QtToolkit::HelpLabelFilter final : public QObject {
       auto* mouse = static_cast<QMouseEvent*>(event);
       auto* label = static_cast<QWidget*>(watched);
       if (mouse->button() == Qt::LeftButton &&
-          label->rect().contains(mouse->position().toPoint()) && toolkit_.events_.help_released) {
-        toolkit_.events_.help_released();
+          label->rect().contains(mouse->position().toPoint())) {
+        toolkit_.RaiseHelp();
       }
+    } else if (event->type() == QEvent::KeyPress && TurnsThePage(*static_cast<QKeyEvent*>(event))) {
+      toolkit_.RaiseHelp();
+      return true;
     }
     return false;
   }
@@ -292,6 +347,8 @@ void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvent
   window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   window_->setWindowTitle(FromUtf8(definition.caption));
+  // Assistive technology keeps this name while the caption moves.
+  window_->setAccessibleName(FromUtf8(definition.caption));
   window_->setWindowIcon(ProgramIcon());
   window_->setFixedSize(definition.width, definition.height);
 
@@ -312,13 +369,19 @@ void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvent
                    });
   QWidget* help_label = Widget(Control::kHelpLabel);
   help_label->installEventFilter(new HelpLabelFilter(*this, help_label));
-  // Tab moves the focus among the mode list and the two buttons only.
-  for (Control control :
-       {Control::kPromptLabel, Control::kPathBox, Control::kNoticeLabel, Control::kHelpLabel}) {
+  auto* next_page = new QShortcut(QKeySequence(Qt::Key_F1), window_.get());
+  QObject::connect(next_page, &QShortcut::activated, window_.get(), [this] { RaiseHelp(); });
+  // Tab moves the focus among the mode list, the two buttons and the help
+  // label; a click leaves the help label without it, as other labels.
+  for (Control control : {Control::kPromptLabel, Control::kPathBox, Control::kNoticeLabel}) {
     Widget(control)->setFocusPolicy(Qt::NoFocus);
   }
+  help_label->setFocusPolicy(Qt::TabFocus);
   QWidget::setTabOrder(mode_list_, Widget(Control::kBrowseButton));
   QWidget::setTabOrder(Widget(Control::kBrowseButton), Widget(Control::kStartButton));
+  QWidget::setTabOrder(Widget(Control::kStartButton), help_label);
+  NameControls();
+  ReadMotionSetting();
   FitHelpLabelFont();
   FitPromptLabel();
 
@@ -330,6 +393,42 @@ void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvent
     if (events_.timer_ticked) events_.timer_ticked();
   });
   timer_->start();
+}
+
+void QtToolkit::RaiseHelp() {
+  if (events_.help_released) events_.help_released();
+}
+
+void QtToolkit::NameControls() {
+  for (const AccessibleName& naming : definition_->accessible_names) {
+    if (naming.label) {
+      static_cast<QLabel*>(Widget(*naming.label))->setBuddy(Widget(naming.control));
+    } else {
+      Widget(naming.control)->setAccessibleName(FromUtf8(naming.name));
+    }
+  }
+}
+
+void QtToolkit::ReadMotionSetting() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  QDBusMessage read = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.portal.Desktop"),
+      QStringLiteral("/org/freedesktop/portal/desktop"),
+      QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+  read << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+  // Asked without waiting: the caption moves until the answer says otherwise.
+  auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(read), window_.get());
+  QObject::connect(answer, &QDBusPendingCallWatcher::finished, window_.get(),
+                   [this](QDBusPendingCallWatcher* call) {
+                     const QDBusPendingReply<QVariant> reply = *call;
+                     const QVariant enabled =
+                         reply.isValid() ? Unwrapped(reply.value()) : QVariant();
+                     if (enabled.metaType() == QMetaType::fromType<bool>()) {
+                       motion_reduced_ = !enabled.toBool();
+                     }
+                     call->deleteLater();
+                   });
 }
 
 void QtToolkit::FitHelpLabelFont() {
@@ -418,6 +517,10 @@ void QtToolkit::SetText(Control control, std::string_view text) {
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(qt_text);
   }
+}
+
+void QtToolkit::SetDescription(Control control, std::string_view text) {
+  Widget(control)->setAccessibleDescription(ToQString(text));
 }
 
 void QtToolkit::SetCaption(std::string_view text) { window_->setWindowTitle(ToQString(text)); }

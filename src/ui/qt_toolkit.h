@@ -53,7 +53,11 @@ class QtToolkit final : public Toolkit {
   int RunEventLoop() override;
   void EndProgram(int exit_status) override;
   void SetText(Control control, std::string_view text) override;
+  void SetDescription(Control control, std::string_view text) override;
   void SetCaption(std::string_view text) override;
+  // From GNOME's "enable-animations", as the desktop portal (on the session
+  // bus) gives it when the window is created; false without an answer.
+  bool MotionReduced() override { return motion_reduced_; }
   void SetEnabled(Control control, bool enabled) override;
   void SetFocus(Control control) override;
   int SelectedIndex() override;
@@ -88,6 +92,13 @@ class QtToolkit final : public Toolkit {
   class BusyScope;
 
   void OnClosed();
+  // Raises help_released: a click, a key on the help label, or F1.
+  void RaiseHelp();
+  // Names the controls for assistive technology as the definition says.
+  void NameControls();
+  // Asks the desktop portal whether animations are on, and takes the answer
+  // when it comes.
+  void ReadMotionSetting();
   // Gives the window the client size that makes its outer size, with the
   // frame that the window manager drew, that of the definition, as nearly as
   // the controls allow; centres it again when the size changed.
@@ -114,6 +125,7 @@ class QtToolkit final : public Toolkit {
   std::string dialog_file_name_;    // in the program's code page
   std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;
+  bool motion_reduced_ = false;
   int exit_status_ = 0;
   int busy_ = 0;               // the busy scopes open, nested
   std::stop_source job_stop_;  // the running job's, asked to stop at the close

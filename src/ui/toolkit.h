@@ -25,8 +25,10 @@ struct WindowEvents {
   std::function<void()> item_picked;  // 组合框1: an item picked, also the one already selected
   std::function<void()> browse_clicked;  // 按钮1 clicked
   std::function<void()> start_clicked;   // 按钮2 clicked
-  std::function<void()> help_released;   // 透明标签3: left mouse button released over it
-  std::function<void()> timer_ticked;    // 时钟1: one period has passed
+  // 透明标签3: left mouse button released over it (pressed there too), or
+  // Space, Enter or Page Down on it, or F1 anywhere in the window
+  std::function<void()> help_released;
+  std::function<void()> timer_ticked;  // 时钟1: one period has passed
   // A file or folder dropped onto the window: the full path of its first
   // item. Never raised while the backend is busy (a modal box or dialog
   // open, or inside a wait): the drop is refused, and the cursor says so.
@@ -55,8 +57,14 @@ class Toolkit {
 
   // Sets the text of a label or of the path box.
   virtual void SetText(Control control, std::string_view text) = 0;
-  // Sets the caption of the main window.
+  // Sets the description of a control, which assistive technology reads
+  // after its name (the help label's page number, say).
+  virtual void SetDescription(Control control, std::string_view text) = 0;
+  // Sets the caption of the main window. Its name for assistive technology
+  // stays the definition's caption.
   virtual void SetCaption(std::string_view text) = 0;
+  // True while the desktop asks for less motion (its animations turned off).
+  virtual bool MotionReduced() = 0;
   virtual void SetEnabled(Control control, bool enabled) = 0;
   // Gives `control` the keyboard focus.
   virtual void SetFocus(Control control) = 0;

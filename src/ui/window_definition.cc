@@ -37,6 +37,11 @@ constexpr bool RowsInTheOrderOfControl() {
 }
 static_assert(RowsInTheOrderOfControl());
 
+constexpr std::array<AccessibleName, 2> kAccessibleNames{{
+    {.control = Control::kModeList, .name = "操作类型"},
+    {.control = Control::kPathBox, .label = Control::kPromptLabel},
+}};
+
 constexpr std::array<ListItem, 2> kModeItems{{{"单文件", 0}, {"文件夹", 1}}};
 
 constexpr WindowDefinition kMainWindow{
@@ -45,6 +50,7 @@ constexpr WindowDefinition kMainWindow{
     .height = 240,
     .caption = "Tabulon Forge By Pemwick",
     .controls = kControls,
+    .accessible_names = kAccessibleNames,
     .mode_items = kModeItems,
     .drop_down_height = 160,
     .timer_name = "时钟1",

@@ -7,6 +7,7 @@
 #ifndef UI_WINDOW_DEFINITION_H_
 #define UI_WINDOW_DEFINITION_H_
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -58,13 +59,25 @@ struct ListItem {
   int value;
 };
 
+// What assistive technology (a screen reader) calls a control that shows no
+// name of its own: the text of the label that names it, which it follows as
+// the label changes, or else a fixed name.
+struct AccessibleName {
+  Control control;
+  std::optional<Control> label = std::nullopt;
+  std::string_view name = {};  // without a label
+};
+
 struct WindowDefinition {
   std::string_view name;
   // Outer size, frame and caption included; the window is centred.
   int width;
   int height;
+  // The initial caption; also the window's name for assistive technology,
+  // which stays while the caption moves.
   std::string_view caption;
   std::span<const ControlDefinition> controls;  // in the order of Control
+  std::span<const AccessibleName> accessible_names;
   // The mode list's items, in order, unsorted; none is selected at start.
   std::span<const ListItem> mode_items;
   // How far the opened mode list reaches below the control's top edge.

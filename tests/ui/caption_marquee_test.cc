@@ -61,5 +61,18 @@ TEST(CaptionMarqueeTest, TickWithoutCharactersChangesNothing) {
   EXPECT_EQ(position, 0);
 }
 
+// After a whole pass the position is 0 again, but the caption is not.
+TEST(CaptionMarqueeTest, StillCaptionGoesBackToTheFirstText) {
+  std::vector<std::string> characters;
+  LoadCaptionCharacters(characters);
+  int position = 0;
+  EXPECT_EQ(StillCaption(characters, position), std::nullopt);
+  for (int tick = 0; tick < 24; ++tick) AdvanceCaption(characters, position);
+  ASSERT_EQ(position, 0);
+  EXPECT_EQ(StillCaption(characters, position), "Tabulon Forge By Pemwick");
+  EXPECT_EQ(StillCaption(characters, position), std::nullopt);
+  EXPECT_EQ(AdvanceCaption(characters, position), "tAbulon Forge By Pemwick");
+}
+
 }  // namespace
 }  // namespace ui

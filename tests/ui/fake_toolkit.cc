@@ -96,6 +96,10 @@ const std::string& FakeToolkit::RawText(Control control) const {
 
 std::string FakeToolkit::Caption() const { return textops::TextToUtf8(caption_); }
 
+std::string FakeToolkit::Description(Control control) const {
+  return textops::TextToUtf8(descriptions_[static_cast<int>(control)]);
+}
+
 bool FakeToolkit::Enabled(Control control) const { return enabled_[static_cast<int>(control)]; }
 
 std::string FakeToolkit::Name(Control control) const {
@@ -138,6 +142,11 @@ void FakeToolkit::EndProgram(int exit_status) {
 void FakeToolkit::SetText(Control control, std::string_view text) {
   texts_[static_cast<int>(control)] = std::string(text);
   Log("text " + Name(control) + " = " + textops::TextToUtf8(text));
+}
+
+void FakeToolkit::SetDescription(Control control, std::string_view text) {
+  descriptions_[static_cast<int>(control)] = std::string(text);
+  Log("description " + Name(control) + " = " + textops::TextToUtf8(text));
 }
 
 void FakeToolkit::SetCaption(std::string_view text) {

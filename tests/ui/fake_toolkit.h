@@ -66,6 +66,8 @@ class FakeToolkit final : public Toolkit {
   // The next run of the open-file dialog runs out of memory (throws
   // std::bad_alloc) instead of answering.
   void RunOutOfMemoryInNextDialog() { out_of_memory_in_next_dialog_ = true; }
+  // The desktop asks for less motion from now on, or no longer.
+  void ReduceMotion(bool reduced) { motion_reduced_ = reduced; }
   // The user events that arrive during the next call of
   // WaitProcessingEvents that has no events yet; each call takes one list.
   void DuringNextWait(std::vector<UserEvent> events);
@@ -86,17 +88,16 @@ class FakeToolkit final : public Toolkit {
   std::string Text(Control control) const;
   const std::string& RawText(Control control) const;
   std::string Caption() const;
+  std::string Description(Control control) const;
   bool Enabled(Control control) const;
   std::optional<Control> focus() const { return focus_; }
   const std::vector<MessageBoxShown>& message_boxes() const { return message_boxes_; }
   // Every operation of the handlers, in order, one line each, in UTF-8:
-  // "text 编辑框1 = ...", "caption ...", "disable 按钮2", "enable 按钮2",
-  // "focus 组合框1", "dialog kind open-existing", "dialog folder /x",
-  // "dialog ok /x/a.txt", "dialog cancel", "folder dialog ok /x",
-  // "folder dialog cancel", "box 错误: ...", "wait 333 begin",
-  // "wait 333 end", "job begin", "job end", "shown", "closed", "end 1",
-  // "select 1", "dialog holds /x/a.txt", "folder dialog holds /x",
-  // "drop refused /x".
+  // "text 编辑框1 = ...", "description 透明标签3 = ...", "caption ...", "disable 按钮2", "enable
+  // 按钮2", "focus 组合框1", "dialog kind open-existing", "dialog folder /x", "dialog ok /x/a.txt",
+  // "dialog cancel", "folder dialog ok /x", "folder dialog cancel", "box 错误: ...", "wait 333
+  // begin", "wait 333 end", "job begin", "job end", "shown", "closed", "end 1", "select 1", "dialog
+  // holds /x/a.txt", "folder dialog holds /x", "drop refused /x".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int dialog_runs() const { return dialog_runs_; }
@@ -117,7 +118,9 @@ class FakeToolkit final : public Toolkit {
   int RunEventLoop() override;
   void EndProgram(int exit_status) override;
   void SetText(Control control, std::string_view text) override;
+  void SetDescription(Control control, std::string_view text) override;
   void SetCaption(std::string_view text) override;
+  bool MotionReduced() override { return motion_reduced_; }
   void SetEnabled(Control control, bool enabled) override;
   void SetFocus(Control control) override;
   int SelectedIndex() override;
@@ -149,7 +152,9 @@ class FakeToolkit final : public Toolkit {
   WindowEvents events_;
   std::array<std::string, kControlCount> texts_;  // program's code page
   std::array<bool, kControlCount> enabled_{};
-  std::string caption_;  // program's code page
+  std::array<std::string, kControlCount> descriptions_;  // program's code page
+  std::string caption_;                                  // program's code page
+  bool motion_reduced_ = false;
   std::optional<Control> focus_;
   int selected_index_ = -1;
   std::optional<FileDialogKind> dialog_kind_;

@@ -818,8 +818,36 @@ TEST(HandlersTest, HelpClicksTurnThePagesInEveryMode) {
     if (click == 3) window.Pick(1);
     if (click == 5) window.BrowseFolder(std::nullopt);
     window.fake().Deliver(UserEvent::ReleaseHelp());
-    EXPECT_EQ(window.fake().RawText(Control::kHelpLabel), pages[(click - 1) % 3]);
+    const int page = (click - 1) % 3 + 1;
+    EXPECT_EQ(window.fake().RawText(Control::kHelpLabel), pages[page - 1]);
+    EXPECT_EQ(
+        window.fake().Description(Control::kHelpLabel),
+        "使用说明，第 " + std::to_string(page) + " 页，共 " + std::to_string(pages.size()) + " 页");
   }
+}
+
+TEST(HandlersTest, WithLessMotionTheCaptionStandsOnItsFirstText) {
+  Window window;
+  FakeToolkit& fake = window.fake();
+  fake.ReduceMotion(true);
+  fake.ClearLog();
+  fake.Deliver(UserEvent::Tick());
+  EXPECT_TRUE(fake.log().empty());  // standing there already
+
+  // Asked for while the caption moves: it goes back to its first text, once.
+  fake.ReduceMotion(false);
+  fake.Deliver(UserEvent::Tick());
+  fake.Deliver(UserEvent::Tick());
+  EXPECT_EQ(fake.Caption(), "taBulon Forge By Pemwick");
+  fake.ReduceMotion(true);
+  fake.ClearLog();
+  for (int tick = 0; tick < 3; ++tick) fake.Deliver(UserEvent::Tick());
+  EXPECT_EQ(fake.log(), std::vector<std::string>{"caption Tabulon Forge By Pemwick"});
+
+  // Moving again, it starts from tick 1.
+  fake.ReduceMotion(false);
+  fake.Deliver(UserEvent::Tick());
+  EXPECT_EQ(fake.Caption(), "tAbulon Forge By Pemwick");
 }
 
 TEST(HandlersTest, TicksMoveTheCaptionAlsoDuringAWait) {

@@ -4,6 +4,7 @@
 // the timer and the help label with the real handlers bound.
 #include "ui/qt_toolkit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -417,6 +418,83 @@ class QtToolkitTest : public QObject {
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(10, 200));  // released outside it
     QCOMPARE(counts_.help, 2);
+  }
+
+  // What a screen reader reads: the controls' names, the window's steady
+  // name and the help label's description.
+  void accessibleNames() {
+    auto name = [this](std::string_view object) {
+      QAccessibleInterface* control = QAccessible::queryAccessibleInterface(Find<QWidget>(object));
+      return control ? control->text(QAccessible::Name) : QStringLiteral("(none)");
+    };
+    QCOMPARE(name("组合框1"), QStringLiteral("操作类型"));
+    QCOMPARE(name("编辑框1"), QStringLiteral("请选择文件路径："));
+    QCOMPARE(name("按钮1"), QStringLiteral("浏览.."));
+    QCOMPARE(name("按钮2"), QStringLiteral("开始"));
+    toolkit_->SetText(Control::kPromptLabel, Internal("请选择文件夹路径："));
+    QCOMPARE(name("编辑框1"), QStringLiteral("请选择文件夹路径："));
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Window());
+    toolkit_->SetCaption(Internal("tAbulon Forge By Pemwick"));
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tabulon Forge By Pemwick"));
+
+    toolkit_->SetDescription(Control::kHelpLabel, Internal("使用说明，第 2 页，共 3 页"));
+    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(Find<QWidget>("透明标签3"));
+    QCOMPARE(help->text(QAccessible::Description), QStringLiteral("使用说明，第 2 页，共 3 页"));
+    QVERIFY(help->state().focusable);
+  }
+
+  // Tab runs through the mode list, Browse, Start and the help label; on the
+  // help label Space, Enter and Page Down turn the page, and F1 does anywhere.
+  void theKeyboardReachesEverything() {
+    toolkit_->SetEnabled(Control::kStartButton, true);
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    toolkit_->SetFocus(Control::kModeList);
+    QTRY_VERIFY(Find<QWidget>("组合框1")->hasFocus());
+    for (std::string_view next : {"按钮1", "按钮2", "透明标签3", "组合框1"}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QVERIFY2(Find<QWidget>(next)->hasFocus(), std::string(next).c_str());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(counts_.help, 1);
+
+    auto* label = Find<QWidget>("透明标签3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(label->hasFocus());
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      int turns;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier, 1},     {Qt::Key_Return, Qt::NoModifier, 1},
+                {Qt::Key_Enter, Qt::KeypadModifier, 1}, {Qt::Key_PageDown, Qt::NoModifier, 1},
+                {Qt::Key_F1, Qt::NoModifier, 1},        {Qt::Key_Down, Qt::NoModifier, 0},
+                {Qt::Key_A, Qt::NoModifier, 0},         {Qt::Key_Space, Qt::ControlModifier, 0},
+                {Qt::Key_PageUp, Qt::NoModifier, 0}};
+    for (const auto& key : keys) {
+      counts_.help = 0;
+      QTest::keyClick(label, key.key, key.modifiers);
+      QVERIFY2(counts_.help == key.turns, QTest::toString(QKeySequence(key.key | key.modifiers)));
+    }
+    // A click turns the page without taking the focus, as on other labels.
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(label->hasFocus());
+    toolkit_->SetFocus(Control::kBrowseButton);
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(!label->hasFocus());
+  }
+
+  // The help label reached with Tab draws its focus, as the style draws it.
+  void theHelpLabelShowsItsFocus() {
+    toolkit_->ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    auto* label = Find<QWidget>("透明标签3");
+    const QImage without = label->grab().toImage();
+    toolkit_->SetFocus(Control::kBrowseButton);
+    QTRY_VERIFY(Find<QWidget>("按钮1")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Start is disabled
+    QVERIFY(label->hasFocus());
+    QVERIFY(label->grab().toImage() != without);
   }
 
   void messageBox() {
