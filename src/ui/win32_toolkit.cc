@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shobjidl.h>
 #include <windowsx.h>
@@ -23,6 +24,11 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TabulonForgeWindow";
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kHelpLabelSubclass = 1;
+// The annotation service of Windows' accessibility (CAccPropServices), which
+// mingw-w64's import libraries leave out.
+constexpr CLSID kAccPropServices = {
+    0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
 // Posted when an item of the mode list has been picked, so that its handler
 // runs once the pick has taken effect.
 constexpr UINT kItemPickedMessage = WM_APP + 1;
@@ -32,6 +38,25 @@ constexpr int kProgramIcon = 1;  // the icon's resource id in tabulon-forge.rc
 constexpr int kSmallestHelpPixels = 9;
 // How a word-wrapped static control without prefix characters draws its text.
 constexpr UINT kWrappedLabelFormat = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+
+// True for a key that shows the next help page: Space, Enter or Page Down on
+// the help label, F1 anywhere in the window; without Ctrl, Alt or Shift.
+bool TurnsTheHelpPage(const MSG& message, HWND window, HWND help_label) {
+  if (message.message != WM_KEYDOWN) return false;
+  for (int modifier : {VK_CONTROL, VK_MENU, VK_SHIFT}) {
+    if (GetKeyState(modifier) < 0) return false;
+  }
+  switch (message.wParam) {
+    case VK_F1:
+      return message.hwnd == window || IsChild(window, message.hwnd);
+    case VK_SPACE:
+    case VK_RETURN:
+    case VK_NEXT:
+      return message.hwnd == help_label;
+    default:
+      return false;
+  }
+}
 
 // A UTF-8 text of the window definition as UTF-16.
 std::wstring Utf8ToWide(std::string_view utf8) { return ToWide(textops::Utf8ToText(utf8)); }
@@ -199,6 +224,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
 Win32Toolkit::~Win32Toolkit() {
   if (window_ != nullptr && !closed_) DestroyWindow(window_);
   if (taskbar_ != nullptr) taskbar_->Release();
+  if (annotations_ != nullptr) annotations_->Release();
   if (font_ != nullptr) DeleteObject(font_);
   if (help_font_ != nullptr) DeleteObject(help_font_);
   DeleteObject(white_brush_);
@@ -231,6 +257,7 @@ void Win32Toolkit::CreateMainWindow(const WindowDefinition& definition, WindowEv
                             definition.height, nullptr, nullptr, instance_, this);
   dpi_ = DpiOfWindow(window_);
   CreateControls();
+  NameControls();
   UpdateFont();
   LayOut();
   SetTimer(window_, kTimerId, static_cast<UINT>(definition.timer_period_ms), nullptr);
@@ -248,6 +275,12 @@ void Win32Toolkit::CreateControls() {
     EnableWindow(control, row.enabled);
     controls_[index] = control;
   }
+  // The help label is a Tab stop after Start: the last control that takes
+  // the focus. It draws its focus itself.
+  HWND help_label = control(Control::kHelpLabel);
+  SetWindowLongW(help_label, GWL_STYLE, GetWindowLongW(help_label, GWL_STYLE) | WS_TABSTOP);
+  SetWindowSubclass(help_label, HelpLabelProcedure, kHelpLabelSubclass,
+                    reinterpret_cast<DWORD_PTR>(this));
   HWND list = control(Control::kModeList);
   for (const ListItem& item : definition_->mode_items) {
     const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0,
@@ -255,6 +288,53 @@ void Win32Toolkit::CreateControls() {
     SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), item.value);
   }
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void Win32Toolkit::NameControls() {
+  for (const AccessibleName& naming : definition_->accessible_names) {
+    HWND named = control(naming.control);
+    // A name without a label of the window gets a label that is never shown.
+    HWND label = naming.label ? control(*naming.label)
+                              : CreateWindowExW(0, WC_STATICW, Utf8ToWide(naming.name).c_str(),
+                                                WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                                                nullptr, instance_, nullptr);
+    // MSAA and UI Automation name a control without a text of its own after
+    // the label just before it in the tab order: put the label there.
+    HWND before = GetWindow(named, GW_HWNDPREV);
+    if (before != label) {
+      SetWindowPos(label, before != nullptr ? before : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+}
+
+LRESULT CALLBACK Win32Toolkit::HelpLabelProcedure(HWND label, UINT message, WPARAM w, LPARAM l,
+                                                  UINT_PTR, DWORD_PTR toolkit) {
+  const LRESULT result = DefSubclassProc(label, message, w, l);
+  switch (message) {
+    case WM_PAINT:
+      // The focus as Windows draws it on a control, once the keyboard has
+      // been used in the window.
+      if (GetFocus() == label && !(SendMessageW(label, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+        RECT area;
+        GetClientRect(label, &area);
+        HDC dc = GetDC(label);
+        DrawFocusRect(dc, &area);
+        ReleaseDC(label, dc);
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+      reinterpret_cast<Win32Toolkit*>(toolkit)->RedrawUnder(label);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(label, HelpLabelProcedure, kHelpLabelSubclass);
+      break;
+    default:
+      break;
+  }
+  return result;
 }
 
 void Win32Toolkit::UpdateFont() {
@@ -337,6 +417,11 @@ void Win32Toolkit::ShowMainWindow() {
 
 void Win32Toolkit::Dispatch(MSG& message) {
   ++dispatched_;
+  if (window_ != nullptr && !closed_ &&
+      TurnsTheHelpPage(message, window_, control(Control::kHelpLabel))) {
+    if (events_.help_released) events_.help_released();
+    return;
+  }
   if (window_ != nullptr && !closed_ && IsDialogMessageW(window_, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
@@ -525,8 +610,23 @@ void Win32Toolkit::SetText(Control which, std::string_view text) {
   }
 }
 
+void Win32Toolkit::SetDescription(Control which, std::string_view text) {
+  if (annotations_ == nullptr && com_ready_) {
+    CoCreateInstance(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                     reinterpret_cast<void**>(&annotations_));
+  }
+  if (annotations_ == nullptr) return;
+  annotations_->SetHwndPropStr(control(which), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                               PROPID_ACC_DESCRIPTION, ToWide(text).c_str());
+}
+
 void Win32Toolkit::SetCaption(std::string_view text) {
   SetWindowTextW(window_, ToWide(text).c_str());
+}
+
+bool Win32Toolkit::MotionReduced() {
+  BOOL animated = TRUE;
+  return SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animated, 0) && !animated;
 }
 
 void Win32Toolkit::SetEnabled(Control which, bool enabled) {

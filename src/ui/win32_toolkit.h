@@ -8,6 +8,7 @@
 
 #include <windows.h>
 //
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shobjidl.h>
 
@@ -45,7 +46,15 @@ class Win32Toolkit final : public Toolkit {
   int RunEventLoop() override;
   void EndProgram(int exit_status) override;
   void SetText(Control control, std::string_view text) override;
+  // The description goes to MSAA and UI Automation through the annotation
+  // service of Windows (IAccPropServices); where it is missing, nowhere.
+  void SetDescription(Control control, std::string_view text) override;
+  // The caption stays the window's text, which is also its name for MSAA and
+  // UI Automation.
   void SetCaption(std::string_view text) override;
+  // True while "Animate controls and elements inside windows" is off
+  // (SPI_GETCLIENTAREAANIMATION).
+  bool MotionReduced() override;
   void SetEnabled(Control control, bool enabled) override;
   void SetFocus(Control control) override;
   int SelectedIndex() override;
@@ -95,6 +104,12 @@ class Win32Toolkit final : public Toolkit {
   void OnDpiChanged(int dpi, const RECT& suggested);
 
   void CreateControls();
+  // Names the controls for MSAA and UI Automation as the definition says.
+  void NameControls();
+  // The help label's own procedure, over the static control's: it draws the
+  // keyboard focus.
+  static LRESULT CALLBACK HelpLabelProcedure(HWND label, UINT message, WPARAM w, LPARAM l,
+                                             UINT_PTR id, DWORD_PTR toolkit);
   // Places the window and its controls, and sets their font, for dpi_.
   void LayOut();
   void UpdateFont();
@@ -143,8 +158,9 @@ class Win32Toolkit final : public Toolkit {
   std::string folder_path_;       // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
-  std::stop_source job_stop_;         // the running job's, asked to stop at the close
-  ITaskbarList3* taskbar_ = nullptr;  // made at the first progress shown
+  std::stop_source job_stop_;                // the running job's, asked to stop at the close
+  ITaskbarList3* taskbar_ = nullptr;         // made at the first progress shown
+  IAccPropServices* annotations_ = nullptr;  // made at the first description
   HRESULT taskbar_result_ = S_OK;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/win32_toolkit.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -469,6 +470,99 @@ TEST_F(Win32ToolkitTest, EventsReachTheHandlers) {
     }
     EXPECT_EQ(help_releases_, click.releases);
   }
+}
+
+// What MSAA (and UI Automation through it) calls each control; "(none)"
+// when it cannot tell.
+std::string AccessibleName(HWND control) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return "(none)";
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::string utf8 = "(none)";
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+    utf8 = textops::TextToUtf8(FromWide(name));
+  }
+  SysFreeString(name);
+  accessible->Release();
+  return utf8;
+}
+
+// The label that MSAA and UI Automation name a control after, when it has no
+// text of its own: the static control just before it in the tab order, shown
+// or not.
+std::string LabelBefore(HWND control) {
+  HWND before = GetWindow(control, GW_HWNDPREV);
+  return before != nullptr && ClassName(before) == L"Static" ? WindowText(before) : "(none)";
+}
+
+TEST_F(Win32ToolkitTest, ControlsHaveNamesForAssistiveTechnology) {
+  HWND list = Control(ui::Control::kModeList);
+  HWND path_box = Control(ui::Control::kPathBox);
+  EXPECT_EQ(AccessibleName(path_box), "请选择文件路径：");
+  EXPECT_EQ(AccessibleName(Control(ui::Control::kBrowseButton)), "浏览..");
+  EXPECT_EQ(AccessibleName(Control(ui::Control::kStartButton)), "开始");
+  // wine 8's MSAA names a drop-down list after the item it shows, where
+  // Windows names it after its label: the label is checked here.
+  EXPECT_EQ(LabelBefore(list), "操作类型");
+  EXPECT_FALSE(IsWindowVisible(GetWindow(list, GW_HWNDPREV)));
+  toolkit_.SetText(ui::Control::kPromptLabel, Text("请选择文件夹路径："));
+  EXPECT_EQ(AccessibleName(path_box), "请选择文件夹路径：");
+}
+
+// Tab runs through the mode list, Browse, Start and the help label; on the
+// help label Space, Enter and Page Down turn the page, and F1 does anywhere.
+TEST_F(Win32ToolkitTest, TheKeyboardReachesEverything) {
+  toolkit_.SetEnabled(ui::Control::kStartButton, true);
+  toolkit_.ShowMainWindow();
+  ::SetFocus(Control(ui::Control::kModeList));
+  ASSERT_EQ(GetFocus(), Control(ui::Control::kModeList));
+  for (ui::Control next : {ui::Control::kBrowseButton, ui::Control::kStartButton,
+                           ui::Control::kHelpLabel, ui::Control::kModeList}) {
+    HWND from = GetFocus();
+    PostMessageW(from, WM_KEYDOWN, VK_TAB, 0);
+    ProcessEventsUntil([from] { return GetFocus() != from; });
+    EXPECT_EQ(GetFocus(), Control(next)) << Row(next).name;
+  }
+  struct Key {
+    ui::Control on;
+    WPARAM key;
+    int turns;
+  };
+  const Key keys[] = {
+      {ui::Control::kHelpLabel, VK_SPACE, 1},   {ui::Control::kHelpLabel, VK_RETURN, 1},
+      {ui::Control::kHelpLabel, VK_NEXT, 1},    {ui::Control::kHelpLabel, VK_F1, 1},
+      {ui::Control::kModeList, VK_F1, 1},       {ui::Control::kBrowseButton, VK_F1, 1},
+      {ui::Control::kHelpLabel, VK_DOWN, 0},    {ui::Control::kHelpLabel, VK_PRIOR, 0},
+      {ui::Control::kBrowseButton, VK_NEXT, 0},
+  };
+  for (const Key& key : keys) {
+    SCOPED_TRACE(std::string(Row(key.on).name) + " key " + std::to_string(key.key));
+    help_releases_ = 0;
+    ::SetFocus(Control(key.on));
+    PostMessageW(Control(key.on), WM_KEYDOWN, key.key, 0);
+    toolkit_.WaitProcessingEvents(20);  // the key waits in this thread's queue already
+    EXPECT_EQ(help_releases_, key.turns);
+  }
+}
+
+TEST_F(Win32ToolkitTest, LessMotionFollowsTheDesktopsSetting) {
+  BOOL animated = TRUE;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animated, 0));
+  for (BOOL setting : {FALSE, TRUE}) {
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0,
+                                      reinterpret_cast<void*>(static_cast<INT_PTR>(setting)), 0));
+    EXPECT_EQ(toolkit_.MotionReduced(), !setting);
+  }
+  SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0,
+                        reinterpret_cast<void*>(static_cast<INT_PTR>(animated)), 0);
 }
 
 // However the list's item changes with the keyboard, one pick runs for it,
