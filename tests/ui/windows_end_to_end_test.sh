@@ -64,15 +64,16 @@ keys_to() {
   xdotool key --delay 200 "${@:2}"
 }
 
-# Presses Start, two Tabs from the mode list that has the focus, waits for
-# the 提示 box, checks that the .rux file $1 holds $2, and closes the box;
-# $3 says in which case.
+# Presses Start with the keys $1 (from where the focus is), waits for the
+# 提示 box, checks that the .rux file $2 holds $3, and closes the box; $4
+# says in which case.
 start_and_expect() {
-  keys_to "$main" Tab Tab space
-  wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start $3"
-  [[ $(cat "$1" 2>/dev/null) == "$2" ]] || fail "$(basename "$1") holds the wrong bytes $3"
+  read -ra keys <<<"$1"
+  keys_to "$main" "${keys[@]}"
+  wait_for 300 has_window_named '^提示$' || fail "no 提示 box after Start $4"
+  [[ $(cat "$2" 2>/dev/null) == "$3" ]] || fail "$(basename "$2") holds the wrong bytes $4"
   keys_to "$(window_named '^提示$')" Return
-  wait_for 100 no_window_named '^提示$' || fail "the box did not close $3"
+  wait_for 100 no_window_named '^提示$' || fail "the box did not close $4"
 }
 
 program_running() { kill -0 "$program_pid" 2>/dev/null; }
@@ -111,12 +112,14 @@ xdotool key Return
 wait_for 100 no_window_named '^打开$' || fail "the dialog did not take the file"
 sleep 1
 
-# The focus came back to the mode list: Start is two Tabs away.
-start_and_expect "$work/abc.rux" "$expected" "in single-file mode"
+# Browse, disabled through its wait, passed the focus on to the next control
+# that takes it, the help label (Start was disabled then): Start is one
+# Shift+Tab back.
+start_and_expect "shift+Tab space" "$work/abc.rux" "$expected" "in single-file mode"
 
-# The focus is back on the mode list: open it, pick "文件夹", and Tab to
-# Browse.
-keys_to "$main" alt+Down Down Return
+# Start, disabled through the conversion, passed the focus on to the help
+# label: Tab to the mode list, open it, pick "文件夹", and Tab to Browse.
+keys_to "$main" Tab alt+Down Down Return
 sleep 1
 keys_to "$main" Tab space
 wait_for 300 has_window_named '^选择文件夹$' || fail "Browse opened no folder dialog"
@@ -126,7 +129,7 @@ xdotool type --delay 100 "$(winepath -w "$work/texts" 2>/dev/null)"
 xdotool key Return
 wait_for 100 no_window_named '^选择文件夹$' || fail "the folder dialog did not take the folder"
 sleep 1
-start_and_expect "$work/texts.rux" "$expected_folder" "in folder mode"
+start_and_expect "shift+Tab space" "$work/texts.rux" "$expected_folder" "in folder mode"
 
 close_main_window
 
@@ -142,6 +145,6 @@ program_pid=$!
 wait_for 300 has_window_named '^tabulon forge by pemwick$' || fail "no main window with a path given"
 main=$(window_named '^tabulon forge by pemwick$')
 has_window_named '^错误$' && fail "the path given at start was refused"
-start_and_expect "$work/abc.rux" "$expected" "with the path given at start"
+start_and_expect "Tab Tab space" "$work/abc.rux" "$expected" "with the path given at start"
 close_main_window
 echo "PASS"
