@@ -13,7 +13,7 @@ namespace conversion {
 
 // Turns the text file at `path` (a text in the program's code page) into the
 // template file "<name>.rux" in the output folder, where <name> is the file's
-// name without its extension. Each line of the file (see text_file_lines.h)
+// name without its extension. Each line of the file (see text_file_content.h)
 // becomes one content element; the document goes into the file as Base64.
 // The file is read and written in pieces: memory does not grow with it.
 //

@@ -10,13 +10,13 @@
 #include <stop_token>
 #include <string>
 
-#include "conversion/text_file_lines.h"
+#include "conversion/text_file_content.h"
 #include "textops/files.h"
 
 namespace conversion {
 
 // How far a job has got, in bytes of input read. Every text file is read
-// twice (see text_file_lines.h), or once with each byte counting twice, so a
+// twice (see text_file_content.h), or once with each byte counting twice, so a
 // job reads twice the size of its input.
 struct JobProgress {
   std::atomic<uint64_t> total{0};  // set once the job knows its input

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "conversion/template_document.h"
-#include "conversion/text_file_lines.h"
+#include "conversion/text_file_content.h"
 #include "textops/codepage.h"
 #include "textops/paths.h"
 #include "textops/processors.h"
@@ -45,21 +45,21 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
       in_entry = false;
     };
   }
-  const LinesResult result = ReadTextFileContent(
+  const ReadResult result = ReadTextFileContent(
       input,
       [&](std::string_view xml) { return (in_entry || start_entry()) && writer_->AppendXml(xml); },
       settings_.piece_size, Workers(settings_), hooks, restart);
   switch (result) {
-    case LinesResult::kRead:
+    case ReadResult::kRead:
       if (in_entry) AppendEntryTail(writer_->document());
       return true;
-    case LinesResult::kReadFailed:
+    case ReadResult::kReadFailed:
       FailToRead(path);
       return false;
-    case LinesResult::kStopped:
+    case ReadResult::kStopped:
       failure_ = name_ + textops::Utf8ToText(".rux文件写入失败。");
       return false;
-    case LinesResult::kCancelled:
+    case ReadResult::kCancelled:
       failure_ = textops::Utf8ToText("转换已取消。");
       return false;
   }
