@@ -13,7 +13,6 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -23,16 +22,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -41,23 +35,15 @@
 #include <atomic>
 #include <thread>
 #include <utility>
-#include <vector>
 
-#include "textops/codepage.h"
-#include "ui/file_filter.h"
-#include "ui/help_pages.h"
+#include "ui/qt_controls.h"
+#include "ui/qt_dialogs.h"
 
 namespace ui {
 namespace {
 
 // The CJK font installed with the program (Debian package fonts-wqy-microhei).
 constexpr auto kCjkFamily = u"WenQuanYi Micro Hei";
-
-// The help label's font never goes below this size, which people still read.
-constexpr int kSmallestHelpPixels = 9;
-
-// The alignment and wrapping with which a word-wrapped label draws its text.
-constexpr int kWrappedLabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 // The first item of a drag as a local path, without a trailing separator;
 // empty when it is not a local file or folder.
@@ -67,40 +53,6 @@ QString FirstLocalPath(const QMimeData* data) {
   if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
   return QDir::cleanPath(urls.first().toLocalFile());
 }
-
-// True when every one of `texts` fits whole into `area` in `font`, wrapped as
-// a word-wrapped label wraps it.
-bool FitsWhole(const QFont& font, const QRect& area, const std::vector<std::string>& texts) {
-  const QFontMetrics metrics(font);
-  return std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
-    return metrics.boundingRect(area, kWrappedLabelFlags, ToQString(text)).height() <=
-           area.height();
-  });
-}
-
-QString FromUtf8(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QColor ToColour(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
-
-// A label that, when it takes the keyboard focus, shows it as the style
-// shows focus on a control that draws only its text.
-class Label final : public QLabel {
- public:
-  using QLabel::QLabel;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QLabel::paintEvent(event);
-    if (!hasFocus()) return;
-    QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.backgroundColor = palette().color(backgroundRole());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-  }
-};
 
 // True for a key that shows the next help page on the help label: Space,
 // Enter or Page Down, without a modifier.
@@ -124,82 +76,6 @@ QVariant Unwrapped(QVariant value) {
     value = value.value<QDBusVariant>().variant();
   }
   return value;
-}
-
-enum class WhenDisabled { kKeep, kToo };
-
-// Sets `role` to `colour` while the widget is enabled, and while it is
-// disabled too when asked: the path box, disabled for the whole run, stays
-// black on white; other disabled controls keep the style's look.
-void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour,
-           WhenDisabled disabled = WhenDisabled::kKeep) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Active, role, colour);
-  palette.setColor(QPalette::Inactive, role, colour);
-  if (disabled == WhenDisabled::kToo) palette.setColor(QPalette::Disabled, role, colour);
-  widget->setPalette(palette);
-}
-
-QWidget* CreateControl(const ControlDefinition& row, const WindowDefinition& definition,
-                       QWidget* parent) {
-  QWidget* widget = nullptr;
-  const QColor text_colour = ToColour(row.text_colour);
-  switch (row.kind) {
-    case ControlKind::kDropDownList: {
-      auto* list = new QComboBox(parent);
-      list->setEditable(false);
-      for (const ListItem& item : definition.mode_items) {
-        list->addItem(FromUtf8(item.text), item.value);
-      }
-      list->setCurrentIndex(-1);  // addItem selected the first one
-      // The opened list reaches at most drop_down_height below the top of
-      // the control; with two items Qt makes it shorter, as Windows does.
-      list->setMaxVisibleItems(std::max(1, (definition.drop_down_height - row.height) /
-                                               std::max(1, list->fontMetrics().height())));
-      for (auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
-        Paint(list, role, text_colour);
-      }
-      for (auto role : {QPalette::Base, QPalette::Button}) {
-        Paint(list, role, ToColour(row.background));
-      }
-      widget = list;
-      break;
-    }
-    case ControlKind::kTransparentLabel: {
-      auto* label = new Label(parent);
-      label->setTextFormat(Qt::PlainText);
-      label->setAutoFillBackground(false);
-      label->setWordWrap(row.word_wrap);
-      label->setAlignment(row.word_wrap ? Qt::AlignLeft | Qt::AlignTop
-                                        : Qt::AlignLeft | Qt::AlignVCenter);
-      label->setText(FromUtf8(row.text));
-      Paint(label, QPalette::WindowText, text_colour, WhenDisabled::kToo);
-      widget = label;
-      break;
-    }
-    case ControlKind::kPushButton: {
-      auto* button = new QPushButton(FromUtf8(row.text), parent);
-      button->setAutoDefault(false);
-      button->setDefault(false);
-      widget = button;
-      break;
-    }
-    case ControlKind::kEditBox: {
-      auto* edit = new QLineEdit(parent);
-      edit->setReadOnly(true);
-      edit->setFrame(true);
-      edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      edit->setText(FromUtf8(row.text));
-      Paint(edit, QPalette::Text, text_colour, WhenDisabled::kToo);
-      Paint(edit, QPalette::Base, ToColour(row.background), WhenDisabled::kToo);
-      widget = edit;
-      break;
-    }
-  }
-  widget->setObjectName(FromUtf8(row.name));
-  widget->setGeometry(row.left, row.top, row.width, row.height);
-  widget->setEnabled(row.enabled);
-  return widget;
 }
 
 }  // namespace
@@ -283,13 +159,6 @@ class QtToolkit::HelpLabelFilter final : public QObject {
  private:
   QtToolkit& toolkit_;
 };
-
-QString ToQString(std::string_view text) { return FromUtf8(textops::TextToUtf8(text)); }
-
-std::string FromQString(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  return textops::Utf8ToText(std::string_view(utf8.constData(), utf8.size()));
-}
 
 std::string PathGivenAtStart(const QStringList& arguments) {
   if (arguments.size() < 2 || arguments.at(1).isEmpty()) return {};
@@ -382,7 +251,7 @@ void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvent
   QWidget::setTabOrder(Widget(Control::kStartButton), help_label);
   NameControls();
   ReadMotionSetting();
-  FitHelpLabelFont();
+  FitHelpLabelFont(Widget(Control::kHelpLabel));
   FitPromptLabel();
 
   timer_ = new QTimer(window_.get());
@@ -429,20 +298,6 @@ void QtToolkit::ReadMotionSetting() {
                      }
                      call->deleteLater();
                    });
-}
-
-void QtToolkit::FitHelpLabelFont() {
-  QWidget* label = Widget(Control::kHelpLabel);
-  std::vector<std::string> pages;
-  LoadHelpPages(pages);
-  QFont font = label->font();
-  int pixels = QFontInfo(font).pixelSize();
-  for (; pixels > kSmallestHelpPixels; --pixels) {
-    font.setPixelSize(pixels);
-    if (FitsWhole(font, label->contentsRect(), pages)) break;
-  }
-  font.setPixelSize(pixels);
-  label->setFont(font);
 }
 
 void QtToolkit::FitPromptLabel() {
@@ -540,50 +395,10 @@ void QtToolkit::SetFileDialogKind(FileDialogKind kind) { dialog_kind_ = kind; }
 
 void QtToolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_ = ToQString(folder); }
 
-namespace {
-
-// Sets `dialog` up as the window's common dialog `name`, starting in
-// `folder`: Qt's own dialog, so that it looks and behaves the same on every
-// desktop, that gives a path as the user chose it, also when it names a
-// symbolic link.
-void SetUpCommonDialog(QFileDialog& dialog, std::string_view name, const QString& folder) {
-  dialog.setObjectName(FromUtf8(name));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontResolveSymlinks);
-  dialog.setDirectory(folder);
-}
-
-// Runs `dialog` modally. OK gives true and sets `chosen` to the chosen path;
-// cancel gives false and leaves it as it was.
-bool RunCommonDialog(QFileDialog& dialog, std::string& chosen) {
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QStringList paths = dialog.selectedFiles();
-  if (paths.isEmpty()) return false;
-  chosen = FromQString(paths.first());
-  return true;
-}
-
-}  // namespace
-
 bool QtToolkit::RunFileDialog() {
   if (closed_) return false;
   const BusyScope busy(*this);
-  QFileDialog dialog(window_.get());
-  SetUpCommonDialog(dialog, definition_->dialog_name, dialog_folder_);
-  switch (dialog_kind_) {
-    case FileDialogKind::kOpenExistingFile:
-      dialog.setAcceptMode(QFileDialog::AcceptOpen);
-      dialog.setFileMode(QFileDialog::ExistingFile);
-      break;
-  }
-  QStringList filters;
-  for (const std::string& filter : NameFilters(definition_->dialog_filter)) {
-    filters.append(FromUtf8(filter));
-  }
-  dialog.setNameFilters(filters);
-  if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
-  if (!dialog_file_name_.empty()) dialog.selectFile(ToQString(dialog_file_name_));
-  return RunCommonDialog(dialog, dialog_file_name_);
+  return ExecFileDialog(DialogPlace(), dialog_kind_, definition_->dialog_filter, dialog_file_name_);
 }
 
 std::string QtToolkit::FileDialogFileName() { return dialog_file_name_; }
@@ -591,13 +406,11 @@ std::string QtToolkit::FileDialogFileName() { return dialog_file_name_; }
 bool QtToolkit::RunFolderDialog() {
   if (closed_) return false;
   const BusyScope busy(*this);
-  QFileDialog dialog(window_.get());
-  SetUpCommonDialog(dialog, definition_->dialog_name, dialog_folder_);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  if (!dialog_folder_path_.empty()) dialog.selectFile(ToQString(dialog_folder_path_));
-  return RunCommonDialog(dialog, dialog_folder_path_);
+  return ExecFolderDialog(DialogPlace(), dialog_folder_path_);
+}
+
+CommonDialogPlace QtToolkit::DialogPlace() const {
+  return {.parent = window_.get(), .name = definition_->dialog_name, .folder = dialog_folder_};
 }
 
 std::string QtToolkit::FolderDialogPath() { return dialog_folder_path_; }
@@ -605,16 +418,7 @@ std::string QtToolkit::FolderDialogPath() { return dialog_folder_path_; }
 void QtToolkit::ShowMessageBox(std::string_view text, std::string_view title) {
   if (closed_) return;  // the window is gone, and nobody to tell
   const BusyScope busy(*this);
-  QMessageBox box(window_.get());
-  box.setIcon(QMessageBox::NoIcon);
-  box.setWindowTitle(ToQString(title));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(ToQString(text));
-  QPushButton* ok = box.addButton(QMessageBox::Ok);
-  ok->setIcon(QIcon());
-  box.setDefaultButton(ok);
-  box.setEscapeButton(ok);
-  box.exec();
+  ExecMessageBox(window_.get(), text, title);
 }
 
 void QtToolkit::WaitProcessingEvents(int milliseconds) {
@@ -637,6 +441,7 @@ void QtToolkit::SelectItem(int index) { mode_list_->setCurrentIndex(index); }
 void QtToolkit::HoldFileDialogFileName(std::string_view path) { dialog_file_name_ = path; }
 
 void QtToolkit::HoldFolderDialogPath(std::string_view path) { dialog_folder_path_ = path; }
+
 void QtToolkit::RunJobProcessingEvents(const std::function<void(std::stop_token)>& job,
                                        const conversion::JobProgress& progress,
                                        const std::function<void(int percent)>& show_progress) {

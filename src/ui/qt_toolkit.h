@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/qt_dialogs.h"
+#include "ui/qt_text.h"
 #include "ui/toolkit.h"
 
 class QApplication;
@@ -31,10 +33,6 @@ void SetUpApplication(QApplication& application);
 // The program's icon in 16, 24, 32 and 64 pixels, from the resources
 // compiled into the executable; the null icon when they are missing.
 QIcon ProgramIcon();
-
-// A text in the program's code page as a QString, and back.
-QString ToQString(std::string_view text);
-std::string FromQString(const QString& text);
 
 // The path given on the command line `arguments` (as QCoreApplication gives
 // them: the program first), made absolute against the current folder; empty
@@ -104,9 +102,8 @@ class QtToolkit final : public Toolkit {
   // the controls allow; centres it again when the size changed.
   void FitToFrame();
   QWidget* Widget(Control control) const;
-  // Sizes the help label's font down until every help page fits the label
-  // whole, wrapped as the label wraps it; never below kSmallestHelpPixels.
-  void FitHelpLabelFont();
+  // Where the common dialogs open.
+  CommonDialogPlace DialogPlace() const;
   // Widens the prompt label, as far as the Browse button, when its one line
   // of text is longer than the label.
   void FitPromptLabel();
