@@ -591,6 +591,9 @@ TEST(HandlersTest, Scenarios) {
       {.name = "a dropped path that does not exist is refused and changes nothing else",
        .act = [](Window& w) { w.Drop("gone.txt"); },
        .expected = {.boxes = {kWrongFile}, .focus = std::nullopt}},
+      {.name = "a dropped path with wildcards names no file, also beside files that they match",
+       .act = [](Window& w) { w.Drop("note?.txt"); },
+       .expected = {.boxes = {kWrongFile}, .focus = std::nullopt}},
       {.name = "a path that does not exist keeps what an earlier drop set",
        .act =
            [](Window& w) {
