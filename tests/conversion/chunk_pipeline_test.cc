@@ -17,8 +17,10 @@ namespace {
 std::vector<std::string> ChunksOfLines(std::vector<std::string>& lines) {
   std::vector<std::string> chunks;
   for (size_t i = 0; i < 40; ++i) {
-    lines.push_back(std::to_string(i) + std::string(i % 4 == 0 ? 100'000 : 10, '&'));
-    chunks.push_back(lines.back() + "\r\n");
+    std::string line = std::to_string(i);
+    line.append(i % 4 == 0 ? 100'000 : 10, '&');
+    lines.push_back(line);
+    chunks.push_back(line.append("\r\n"));
   }
   return chunks;
 }
