@@ -1,7 +1,6 @@
 #include "ui/win32_toolkit.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 #include <oleacc.h>
 #include <shellapi.h>
 #include <shobjidl.h>
@@ -15,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "textops/codepage.h"
 #include "ui/help_pages.h"
+#include "ui/win32_dialogs.h"
 
 namespace ui {
 namespace {
@@ -57,9 +56,6 @@ bool TurnsTheHelpPage(const MSG& message, HWND window, HWND help_label) {
       return false;
   }
 }
-
-// A UTF-8 text of the window definition as UTF-16.
-std::wstring Utf8ToWide(std::string_view utf8) { return ToWide(textops::Utf8ToText(utf8)); }
 
 COLORREF ToColour(const Rgb& rgb) {
   return RGB(static_cast<BYTE>(rgb.red), static_cast<BYTE>(rgb.green), static_cast<BYTE>(rgb.blue));
@@ -108,17 +104,6 @@ LOGFONTW MessageFont(int dpi) {
   return metrics.lfMessageFont;
 }
 
-// The open-file dialog's filter: "description|pattern|..." with each "|"
-// turned into a zero character, ended by two of them.
-std::wstring DialogFilter(std::string_view filter) {
-  std::wstring wide = Utf8ToWide(filter);
-  for (wchar_t& c : wide) {
-    if (c == L'|') c = L'\0';
-  }
-  wide.append(2, L'\0');
-  return wide;
-}
-
 // The text of `window`.
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -164,15 +149,6 @@ ControlStyle StyleOf(const ControlDefinition& row) {
 }
 
 }  // namespace
-
-std::wstring ToWide(std::string_view text) {
-  const std::u16string utf16 = textops::TextToUtf16(text);
-  return std::wstring(utf16.begin(), utf16.end());
-}
-
-std::string FromWide(std::wstring_view wide) {
-  return textops::Utf16ToText(std::u16string(wide.begin(), wide.end()));
-}
 
 std::string PathGivenAtStart(const wchar_t* command_line) {
   int count = 0;
@@ -223,7 +199,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
 
 Win32Toolkit::~Win32Toolkit() {
   if (window_ != nullptr && !closed_) DestroyWindow(window_);
-  if (taskbar_ != nullptr) taskbar_->Release();
+  taskbar_.Release();
   if (annotations_ != nullptr) annotations_->Release();
   if (font_ != nullptr) DeleteObject(font_);
   if (help_font_ != nullptr) DeleteObject(help_font_);
@@ -658,28 +634,8 @@ void Win32Toolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_
 bool Win32Toolkit::RunFileDialog() {
   if (closed_) return false;
   const BusyScope busy(*this);
-  const std::wstring filter = DialogFilter(definition_->dialog_filter);
-  // Room for a long path; the held file name is offered again.
-  std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring held = ToWide(dialog_file_name_);
-  std::copy(held.begin(), held.end(), file.begin());
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = window_;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrInitialDir = dialog_folder_.empty() ? nullptr : dialog_folder_.c_str();
-  switch (dialog_kind_) {
-    case FileDialogKind::kOpenExistingFile:
-      dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                     OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-      break;
-  }
-  if (!GetOpenFileNameW(&dialog)) return false;
-  dialog_file_name_ = FromWide(file.data());
-  return true;
+  return ExecFileDialog(window_, dialog_folder_, dialog_kind_, definition_->dialog_filter,
+                        dialog_file_name_);
 }
 
 std::string Win32Toolkit::FileDialogFileName() { return dialog_file_name_; }
@@ -687,50 +643,7 @@ std::string Win32Toolkit::FileDialogFileName() { return dialog_file_name_; }
 bool Win32Toolkit::RunFolderDialog() {
   if (closed_ || !com_ready_) return false;
   const BusyScope busy(*this);
-  IFileOpenDialog* dialog = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(&dialog)))) {
-    return false;
-  }
-  FILEOPENDIALOGOPTIONS options = 0;
-  dialog->GetOptions(&options);
-  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  // The last folder chosen, selected in its parent folder; before the first,
-  // the folder given to SetFileDialogFolder.
-  IShellItem* held = nullptr;
-  if (!folder_path_.empty() && SUCCEEDED(SHCreateItemFromParsingName(
-                                   ToWide(folder_path_).c_str(), nullptr, IID_PPV_ARGS(&held)))) {
-    IShellItem* parent = nullptr;
-    if (SUCCEEDED(held->GetParent(&parent))) {
-      dialog->SetFolder(parent);
-      parent->Release();
-    }
-    PWSTR name = nullptr;
-    if (SUCCEEDED(held->GetDisplayName(SIGDN_PARENTRELATIVEPARSING, &name))) {
-      dialog->SetFileName(name);
-    }
-    CoTaskMemFree(name);
-    held->Release();
-  } else if (IShellItem* start = nullptr;
-             !dialog_folder_.empty() &&
-             SUCCEEDED(SHCreateItemFromParsingName(dialog_folder_.c_str(), nullptr,
-                                                   IID_PPV_ARGS(&start)))) {
-    dialog->SetFolder(start);
-    start->Release();
-  }
-  bool chosen = false;
-  IShellItem* result = nullptr;
-  if (SUCCEEDED(dialog->Show(window_)) && SUCCEEDED(dialog->GetResult(&result))) {
-    PWSTR path = nullptr;
-    if (SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-      folder_path_ = FromWide(path);
-      chosen = true;
-    }
-    CoTaskMemFree(path);
-    result->Release();
-  }
-  dialog->Release();
-  return chosen;
+  return ExecFolderDialog(window_, dialog_folder_, folder_path_);
 }
 
 std::string Win32Toolkit::FolderDialogPath() { return folder_path_; }
@@ -803,34 +716,14 @@ void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_tok
     const int percent = PercentDone(progress);
     if (closed_ || percent < 0) continue;
     show_progress(percent);
-    ShowTaskbarProgress(percent);
+    taskbar_.Show(window_, percent, com_ready_);
     taskbar_shown = true;
   }
   worker.join();
   job_stop_ = outer_stop;
   CloseHandle(ended);
-  if (taskbar_shown && !closed_) ShowTaskbarProgress(-1);
+  if (taskbar_shown && !closed_) taskbar_.Show(window_, -1, com_ready_);
   if (quit) PostQuitMessage(static_cast<int>(*quit));
-}
-
-void Win32Toolkit::ShowTaskbarProgress(int percent) {
-  HRESULT result = S_OK;
-  if (taskbar_ == nullptr) {
-    result = com_ready_ ? CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                           IID_PPV_ARGS(&taskbar_))
-                        : CO_E_NOTINITIALIZED;
-    if (SUCCEEDED(result)) result = taskbar_->HrInit();
-    if (FAILED(result) && taskbar_ != nullptr) {
-      taskbar_->Release();
-      taskbar_ = nullptr;
-    }
-  }
-  if (taskbar_ != nullptr) {
-    result = percent < 0
-                 ? taskbar_->SetProgressState(window_, TBPF_NOPROGRESS)
-                 : taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
-  }
-  if (SUCCEEDED(taskbar_result_)) taskbar_result_ = result;
 }
 
 }  // namespace ui

@@ -19,12 +19,10 @@
 #include <string_view>
 
 #include "ui/toolkit.h"
+#include "ui/win32_taskbar_progress.h"
+#include "ui/win32_text.h"
 
 namespace ui {
-
-// A text in the program's code page as UTF-16, and back.
-std::wstring ToWide(std::string_view text);
-std::string FromWide(std::wstring_view wide);
 
 // The path given on the wide command line `command_line` (as
 // GetCommandLineW gives it: the program first), made a full path against the
@@ -86,7 +84,7 @@ class Win32Toolkit final : public Toolkit {
   bool busy() const { return busy_ > 0; }
   // The first failure of a call that showed or cleared the progress on the
   // taskbar button; S_OK (or another success) while none has failed.
-  HRESULT taskbar_result() const { return taskbar_result_; }
+  HRESULT taskbar_result() const { return taskbar_.result(); }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -129,8 +127,6 @@ class Win32Toolkit final : public Toolkit {
   // Redraws the window's background under `control` and then the control, so
   // that a transparent label's old text goes.
   void RedrawUnder(HWND control);
-  // Shows `percent` on the taskbar button, or clears it for -1.
-  void ShowTaskbarProgress(int percent);
 
   HINSTANCE instance_;
   bool com_ready_ = false;
@@ -158,10 +154,9 @@ class Win32Toolkit final : public Toolkit {
   std::string folder_path_;       // in the program's code page
   bool closed_ = false;
   int exit_status_ = 0;
-  std::stop_source job_stop_;                // the running job's, asked to stop at the close
-  ITaskbarList3* taskbar_ = nullptr;         // made at the first progress shown
+  std::stop_source job_stop_;  // the running job's, asked to stop at the close
+  TaskbarProgress taskbar_;
   IAccPropServices* annotations_ = nullptr;  // made at the first description
-  HRESULT taskbar_result_ = S_OK;
 };
 
 }  // namespace ui
