@@ -7,7 +7,7 @@
 #   AddressSanitizer and UndefinedBehaviorSanitizer;
 # - the Debian package, built, installed and used (tests/package/);
 # - the Windows program's tests, cross-compiled and run under wine;
-# - a bounded fuzzing run of the conversion job.
+# - a bounded fuzzing run of the conversion job and of the template reader.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -50,21 +50,28 @@ tests/package/package_test.sh
 # The Windows program and its tests, cross-compiled and run under wine.
 scripts/test-windows.sh
 
-# A bounded fuzzing run of the conversion job (clang's libFuzzer under the
-# sanitizers) from the seed corpus in tests/fuzz/corpus, with its dictionary,
-# for one minute, on inputs of up to 4 KiB. The fuzzer keeps its files in
-# memory. A finding fails the run; its input is kept as build/fuzz/crash-*.
-fuzz_conversion() {
-  cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DTABULON_FUZZ=ON \
-    -DTABULON_WARNINGS_AS_ERRORS=ON -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=OFF
-  cmake --build build/fuzz -j "$jobs" --target conversion_fuzzer
-  mkdir -p build/fuzz/corpus
-  if ! build/fuzz/tests/fuzz/conversion_fuzzer -max_total_time=60 -timeout=10 -max_len=4096 \
-    -dict=tests/fuzz/conversion.dict -artifact_prefix=build/fuzz/ \
-    build/fuzz/corpus tests/fuzz/corpus >build/fuzz/fuzz.log 2>&1; then
-    cat build/fuzz/fuzz.log
+# Bounded fuzzing runs (clang's libFuzzer under the sanitizers), each for
+# half a minute on inputs of up to 4 KiB, from its seed corpus and with its
+# dictionary: the conversion job (tests/fuzz/corpus, conversion.dict) and the
+# template reader (tests/fuzz/restore_corpus, restore.dict). The fuzzers keep
+# their files in memory. A finding fails the run; its input is kept as
+# build/fuzz/<name>-crash-*.
+run_fuzzer() {
+  local name=$1 corpus=$2 dict=$3
+  mkdir -p "build/fuzz/$name-corpus"
+  if ! "build/fuzz/tests/fuzz/${name}_fuzzer" -max_total_time=30 -timeout=10 -max_len=4096 \
+    -dict="$dict" -artifact_prefix="build/fuzz/$name-" \
+    "build/fuzz/$name-corpus" "$corpus" >"build/fuzz/$name.log" 2>&1; then
+    cat "build/fuzz/$name.log"
     return 1
   fi
-  grep -E "^(#[0-9]+|Done)" build/fuzz/fuzz.log | tail -n 2
+  grep -E "^(#[0-9]+|Done)" "build/fuzz/$name.log" | tail -n 2
 }
-fuzz_conversion
+fuzz() {
+  cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DTABULON_FUZZ=ON \
+    -DTABULON_WARNINGS_AS_ERRORS=ON -DTABULON_BUILD_UI=OFF -DTABULON_BUILD_BENCH=OFF
+  cmake --build build/fuzz -j "$jobs" --target conversion_fuzzer restore_fuzzer
+  run_fuzzer conversion tests/fuzz/corpus tests/fuzz/conversion.dict
+  run_fuzzer restore tests/fuzz/restore_corpus tests/fuzz/restore.dict
+}
+fuzz
