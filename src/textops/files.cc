@@ -15,6 +15,15 @@ class LocalFiles final : public FileSystem {
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
     return textops::ListFiles(folder);
   }
+  MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
+    return textops::MoveToNewName(from, to);
+  }
+  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
+    return textops::CreateTemporaryFolder(folder);
+  }
+  bool RemoveFolderWithFiles(std::string_view folder) override {
+    return textops::RemoveFolderWithFiles(folder);
+  }
 };
 
 }  // namespace

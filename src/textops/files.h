@@ -1,6 +1,7 @@
 // Files, named by paths in the program's code page: existence, the run
-// directory, and the two streams the conversion needs, a file read from
-// start to end and a file replaced atomically. Each platform implements this
+// directory, the two streams the conversion needs, a file read from start to
+// end and a file replaced atomically, and what a restore needs besides: a
+// temporary folder and a move that never replaces. Each platform implements this
 // interface in a file of its own (files_posix.cc, files_windows.cc); all
 // system calls are there.
 // Failures are reported only through the results.
@@ -79,6 +80,33 @@ class FileReplacement {
 // created.
 std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path);
 
+// How MoveToNewName ends.
+enum class MoveResult {
+  kMoved,      // `from` is now at `to`
+  kNameTaken,  // something exists at `to`; nothing was changed
+  kFailed      // anything else; nothing was changed
+};
+
+// Moves the file or folder `from` to the path `to` on the same volume,
+// unless something exists at `to`: an existing file or folder is never
+// replaced, not even one that appears while the move is under way, for the
+// test and the move are one step (on Linux renameat2 with RENAME_NOREPLACE,
+// or on a file system without it a second link for a file, and for a folder
+// an empty folder made at `to` first; on Windows MoveFileExW without
+// MOVEFILE_REPLACE_EXISTING).
+MoveResult MoveToNewName(std::string_view from, std::string_view to);
+
+// Creates a new, empty folder in the folder `folder`, with mode 0777 less
+// the umask, under a temporary name that does not depend on what it is for
+// and that no other job or program run takes at the same time. Returns its
+// path, or nullopt when it cannot be created.
+std::optional<std::string> CreateTemporaryFolder(std::string_view folder);
+
+// Removes the folder `folder` and the files directly in it: a temporary
+// folder that a job gives up. True when it is gone. A subfolder is not
+// removed, and keeps the folder there.
+bool RemoveFolderWithFiles(std::string_view folder);
+
 // True for an existing file or folder that `path` names exactly: no
 // character is a wildcard. On Linux "*" and "?" are ordinary characters of a
 // name; on Windows a path with a character that no file name can hold
@@ -127,6 +155,9 @@ class FileSystem {
   virtual std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) = 0;
   virtual bool FileExists(std::string_view path) = 0;
   virtual std::optional<std::vector<std::string>> ListFiles(std::string_view folder) = 0;
+  virtual MoveResult MoveToNewName(std::string_view from, std::string_view to) = 0;
+  virtual std::optional<std::string> CreateTemporaryFolder(std::string_view folder) = 0;
+  virtual bool RemoveFolderWithFiles(std::string_view folder) = 0;
 };
 
 FileSystem& LocalFileSystem();

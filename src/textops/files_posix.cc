@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,18 +75,50 @@ class PosixSequentialFile final : public SequentialFile {
   const uint64_t size_ = 0;
 };
 
-// Creates a new, empty file in `folder` with mode 0666 less the umask. Its
-// name does not depend on the target's, so a long target name cannot make it
-// too long. Returns its descriptor and sets `name`, or returns -1.
-int CreateTemporaryFile(const std::string& folder, std::string& name) {
+// Makes a new temporary file or folder in `folder` with `create`, which
+// returns -1 and sets errno on failure. Its name does not depend on what it
+// is for, so a long target name cannot make it too long. Returns what
+// `create` returned and sets `name`.
+template <typename Create>
+int CreateTemporary(const std::string& folder, std::string& name, Create create) {
   static std::atomic<unsigned> counter{0};  // jobs may run side by side
   for (int attempt = 0; attempt < 100; ++attempt) {
     name =
         folder + "/.tabulon-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const int made = create(name);
+    if (made >= 0 || errno != EEXIST) return made;
   }
   return -1;
+}
+
+// Creates a new, empty file in `folder` with mode 0666 less the umask.
+// Returns its descriptor and sets `name`, or returns -1.
+int CreateTemporaryFile(const std::string& folder, std::string& name) {
+  return CreateTemporary(folder, name, [](const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+}
+
+// MoveToNewName where the file system cannot rename without replacing: a
+// file gets its new name as a second link, which fails where the name is
+// taken; a folder first makes an empty folder of the new name, which it may
+// then replace.
+MoveResult MoveToNewNameByHand(const std::string& from, const std::string& to) {
+  struct stat status;
+  if (lstat(from.c_str(), &status) != 0) return MoveResult::kFailed;
+  if (S_ISDIR(status.st_mode)) {
+    if (mkdir(to.c_str(), 0700) != 0) {
+      return errno == EEXIST ? MoveResult::kNameTaken : MoveResult::kFailed;
+    }
+    if (rename(from.c_str(), to.c_str()) == 0) return MoveResult::kMoved;
+    rmdir(to.c_str());  // unless someone put something in it meanwhile
+    return MoveResult::kFailed;
+  }
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return errno == EEXIST ? MoveResult::kNameTaken : MoveResult::kFailed;
+  }
+  unlink(from.c_str());
+  return MoveResult::kMoved;
 }
 
 // Drops the cached pages of the file at `path` on a thread of its own; its
@@ -209,6 +242,37 @@ std::optional<std::vector<std::string>> ListFiles(std::string_view folder) {
   closedir(dir);
   if (!whole) return std::nullopt;
   return names;
+}
+
+MoveResult MoveToNewName(std::string_view from, std::string_view to) {
+  const std::string source = SystemPath(from);
+  const std::string target = SystemPath(to);
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return MoveResult::kMoved;
+  }
+  if (errno == EEXIST) return MoveResult::kNameTaken;
+  if (errno == EINVAL || errno == ENOSYS) return MoveToNewNameByHand(source, target);
+  return MoveResult::kFailed;
+}
+
+std::optional<std::string> CreateTemporaryFolder(std::string_view folder) {
+  if (folder.empty()) return std::nullopt;
+  const std::string system_folder = SystemPath(folder);
+  std::string name;
+  if (CreateTemporary(system_folder, name,
+                      [](const std::string& path) { return mkdir(path.c_str(), 0777); }) != 0) {
+    return std::nullopt;
+  }
+  return std::string(folder) + name.substr(system_folder.size());
+}
+
+bool RemoveFolderWithFiles(std::string_view folder) {
+  const std::string path = SystemPath(folder);
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(dir)) unlinkat(dirfd(dir), entry->d_name, 0);
+    closedir(dir);
+  }
+  return rmdir(path.c_str()) == 0;
 }
 
 std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) {

@@ -108,19 +108,32 @@ class Handle {
   HANDLE handle_;
 };
 
-// Creates a new, empty file in `folder` that nobody else may open while it is
-// being written. Its name does not depend on the target's. Returns the handle
-// (invalid on failure) and sets `name`.
-HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
+// Makes a new temporary file or folder in `folder` with `create`, which
+// returns false and sets the last error on failure. Its name does not depend
+// on what it is for. Returns whether `create` succeeded, and sets `name`.
+template <typename Create>
+bool CreateTemporary(const std::wstring& folder, std::wstring& name, Create create) {
   static std::atomic<unsigned> counter{0};  // jobs may run side by side
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + L"\\.tabulon-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
            std::to_wstring(counter++) + L".tmp";
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    if (create(name)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
   }
-  return INVALID_HANDLE_VALUE;
+  return false;
+}
+
+// Creates a new, empty file in `folder` that nobody else may open while it is
+// being written. Returns the handle (invalid on failure) and sets `name`.
+HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  CreateTemporary(folder, name, [&file](const std::wstring& path) {
+    file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    return file != INVALID_HANDLE_VALUE;
+  });
+  return file;
 }
 
 class WindowsSequentialFile final : public SequentialFile {
@@ -376,6 +389,47 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {
   const HANDLE file = CreateTemporaryFile(FolderOf(target), temporary);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<WindowsFileReplacement>(file, std::move(temporary), std::move(target));
+}
+
+MoveResult MoveToNewName(std::string_view from, std::string_view to) {
+  const std::wstring source = SystemPath(from);
+  const std::wstring target = SystemPath(to);
+  if (source.empty() || target.empty()) return MoveResult::kFailed;
+  if (MoveFileExW(source.c_str(), target.c_str(), 0)) {
+    return MoveResult::kMoved;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveResult::kNameTaken
+                                                                     : MoveResult::kFailed;
+}
+
+std::optional<std::string> CreateTemporaryFolder(std::string_view folder) {
+  const std::wstring system_folder = SystemPath(folder);
+  if (system_folder.empty()) return std::nullopt;
+  std::wstring name;
+  if (!CreateTemporary(system_folder, name, [](const std::wstring& path) {
+        return CreateDirectoryW(path.c_str(), nullptr) != 0;
+      })) {
+    return std::nullopt;
+  }
+  return JoinPath(folder, WideToText(name.substr(system_folder.size() + 1)));
+}
+
+bool RemoveFolderWithFiles(std::string_view folder) {
+  const std::wstring path = SystemPath(folder);
+  if (path.empty()) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        DeleteFileW((path + L"\\" + found.cFileName).c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return RemoveDirectoryW(path.c_str()) != 0;
 }
 
 std::string RunDirectory() {

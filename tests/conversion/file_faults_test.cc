@@ -97,6 +97,8 @@ class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
       case FileCall::kAppend:
       case FileCall::kFlush:
       case FileCall::kCommit:
+      case FileCall::kMakeFolder:
+      case FileCall::kMove:
         break;
     }
     return name_ + Utf8ToText(".rux文件写入失败。");

@@ -247,6 +247,15 @@ class FilesWithRootAt final : public textops::FileSystem {
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
     return local_.ListFiles(InRoot(folder));
   }
+  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
+    return local_.MoveToNewName(InRoot(from), InRoot(to));
+  }
+  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
+    return local_.CreateTemporaryFolder(InRoot(folder));
+  }
+  bool RemoveFolderWithFiles(std::string_view folder) override {
+    return local_.RemoveFolderWithFiles(InRoot(folder));
+  }
 
  private:
   // "/" and "/name" are in the root; deeper paths are where they are.

@@ -52,6 +52,15 @@ class FilesRemovingAfterListing final : public textops::FileSystem {
     fs::remove(doomed_);
     return names;
   }
+  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
+    return local_.MoveToNewName(from, to);
+  }
+  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
+    return local_.CreateTemporaryFolder(folder);
+  }
+  bool RemoveFolderWithFiles(std::string_view folder) override {
+    return local_.RemoveFolderWithFiles(folder);
+  }
 
  private:
   textops::FileSystem& local_ = textops::LocalFileSystem();

@@ -20,6 +20,10 @@ const char* FileCallName(FileCall call) {
       return "commit";
     case FileCall::kList:
       return "list";
+    case FileCall::kMakeFolder:
+      return "make folder";
+    case FileCall::kMove:
+      return "move";
   }
   return "?";
 }
@@ -120,6 +124,20 @@ bool FaultyFileSystem::FileExists(std::string_view path) { return files_.FileExi
 std::optional<std::vector<std::string>> FaultyFileSystem::ListFiles(std::string_view folder) {
   if (CountCall(FileCall::kList, folder)) return std::nullopt;
   return files_.ListFiles(folder);
+}
+
+textops::MoveResult FaultyFileSystem::MoveToNewName(std::string_view from, std::string_view to) {
+  if (CountCall(FileCall::kMove, to)) return textops::MoveResult::kFailed;
+  return files_.MoveToNewName(from, to);
+}
+
+std::optional<std::string> FaultyFileSystem::CreateTemporaryFolder(std::string_view folder) {
+  if (CountCall(FileCall::kMakeFolder, folder)) return std::nullopt;
+  return files_.CreateTemporaryFolder(folder);
+}
+
+bool FaultyFileSystem::RemoveFolderWithFiles(std::string_view folder) {
+  return files_.RemoveFolderWithFiles(folder);
 }
 
 }  // namespace testing_support

@@ -8,7 +8,9 @@
 // - kAppend: Append() passes on the first half of its bytes only, and fails;
 // - kFlush, kCommit: Commit() counts a flush and then a rename, and fails at
 //   either before the target is touched;
-// - kList: ListFiles fails, as for an unreadable folder.
+// - kList: ListFiles fails, as for an unreadable folder;
+// - kMakeFolder: CreateTemporaryFolder gives nullopt;
+// - kMove: MoveToNewName fails, and moves nothing.
 // After a failed Append() or Commit() the replacement fails every later call,
 // as textops::FileReplacement promises. Thread-safe.
 #ifndef TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
@@ -26,10 +28,11 @@
 
 namespace testing_support {
 
-enum class FileCall { kOpen, kCreate, kRead, kAppend, kFlush, kCommit, kList };
-inline constexpr FileCall kFileCalls[] = {FileCall::kOpen,   FileCall::kCreate, FileCall::kRead,
-                                          FileCall::kAppend, FileCall::kFlush,  FileCall::kCommit,
-                                          FileCall::kList};
+enum class FileCall { kOpen, kCreate, kRead, kAppend, kFlush, kCommit, kList, kMakeFolder, kMove };
+inline constexpr FileCall kFileCalls[] = {
+    FileCall::kOpen,   FileCall::kCreate,     FileCall::kRead,
+    FileCall::kAppend, FileCall::kFlush,      FileCall::kCommit,
+    FileCall::kList,   FileCall::kMakeFolder, FileCall::kMove};
 const char* FileCallName(FileCall call);
 
 class FaultyFileSystem final : public textops::FileSystem {
@@ -53,6 +56,9 @@ class FaultyFileSystem final : public textops::FileSystem {
   std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override;
   bool FileExists(std::string_view path) override;
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override;
+  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override;
+  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override;
+  bool RemoveFolderWithFiles(std::string_view folder) override;
 
  private:
   class Reader;

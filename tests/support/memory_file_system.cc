@@ -130,4 +130,47 @@ std::optional<std::vector<std::string>> MemoryFileSystem::ListFiles(std::string_
   return names;
 }
 
+textops::MoveResult MemoryFileSystem::MoveToNewName(std::string_view from, std::string_view to) {
+  const std::lock_guard lock(mutex_);
+  if (files_.contains(to) || folders_.contains(to)) return textops::MoveResult::kNameTaken;
+  if (!folders_.contains(FolderOf(to))) return textops::MoveResult::kFailed;
+  if (const auto file = files_.find(from); file != files_.end()) {
+    files_.emplace(std::string(to), std::move(file->second));
+    files_.erase(file);
+    return textops::MoveResult::kMoved;
+  }
+  if (!folders_.contains(from)) return textops::MoveResult::kFailed;
+  folders_.erase(folders_.find(from));
+  folders_.emplace(to);
+  for (auto file = files_.begin(); file != files_.end();) {
+    if (FolderOf(file->first) != from) {
+      ++file;
+      continue;
+    }
+    files_.emplace(std::string(to) + file->first.substr(from.size()), std::move(file->second));
+    file = files_.erase(file);
+  }
+  return textops::MoveResult::kMoved;
+}
+
+std::optional<std::string> MemoryFileSystem::CreateTemporaryFolder(std::string_view folder) {
+  const std::lock_guard lock(mutex_);
+  if (!folders_.contains(folder)) return std::nullopt;
+  std::string path =
+      textops::JoinPath(folder, ".tabulon-" + std::to_string(temporary_files_made_++) + ".tmp");
+  folders_.insert(path);
+  return path;
+}
+
+bool MemoryFileSystem::RemoveFolderWithFiles(std::string_view folder) {
+  const std::lock_guard lock(mutex_);
+  std::erase_if(files_, [folder](const auto& file) { return FolderOf(file.first) == folder; });
+  return folders_.erase(std::string(folder)) > 0;
+}
+
+std::set<std::string> MemoryFileSystem::Folders() const {
+  const std::lock_guard lock(mutex_);
+  return {folders_.begin(), folders_.end()};
+}
+
 }  // namespace testing_support

@@ -5,7 +5,8 @@
 // target's folder, which Commit() renames over the target and which goes away
 // when the replacement is destroyed without one, as on disk. Paths are texts
 // as the jobs build them (textops::JoinPath); folders exist only where a test
-// adds them. Thread-safe.
+// adds them. A temporary folder, and a folder moved, takes along the files
+// directly in it (subfolders are not modelled). Thread-safe.
 #ifndef TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 #define TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 
@@ -38,6 +39,12 @@ class MemoryFileSystem final : public textops::FileSystem {
   std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override;
   bool FileExists(std::string_view path) override;
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override;
+  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override;
+  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override;
+  bool RemoveFolderWithFiles(std::string_view folder) override;
+
+  // Every folder, by path.
+  std::set<std::string> Folders() const;
 
  private:
   class Replacement;

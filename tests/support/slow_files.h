@@ -66,6 +66,15 @@ class SlowFiles final : public textops::FileSystem {
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
     return textops::ListFiles(folder);
   }
+  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
+    return textops::MoveToNewName(from, to);
+  }
+  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
+    return textops::CreateTemporaryFolder(folder);
+  }
+  bool RemoveFolderWithFiles(std::string_view folder) override {
+    return textops::RemoveFolderWithFiles(folder);
+  }
 
  private:
   // Long enough for any loaded machine; it only keeps a broken test from
