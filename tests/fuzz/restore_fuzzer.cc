@@ -50,7 +50,9 @@ Reading Read(const std::string& file, size_t piece_size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  Read(bytes, conversion::kTemplateFilePieceSize);
+  // Whole, each in one piece (the reader's own pieces would make every
+  // reading allocate, and poison, megabytes), and in small pieces.
+  Read(bytes, size + 1);
   const std::string file = conversion::EncodeBase64(bytes);
   const Reading whole = Read(file, file.size() + 1);
   const Reading piecewise = Read(file, 1 + size % 13);
