@@ -48,8 +48,7 @@ std::string_view FileNamePart(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-#ifdef _WIN32
-bool IsForbiddenInFileName(char byte) {
+bool IsForbiddenOnWindows(char byte) {
   return static_cast<unsigned char>(byte) < 0x20 ||
          std::string_view("<>:\"/\\|?*").find(byte) != std::string_view::npos;
 }
@@ -64,9 +63,24 @@ bool IsDeviceName(std::string_view base) {
   return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
          upper[3] >= '1' && upper[3] <= '9';
 }
-#else
-bool IsForbiddenInFileName(char byte) { return byte == '/'; }
-#endif
+
+// ValidFileName by the rules of Windows (`windows`) or of Linux.
+std::string ValidFileNameFor(std::string_view name, bool windows) {
+  if (name == "." || name == "..") return std::string(name.size(), '_');
+  std::string valid(name);
+  for (size_t i = 0; i < valid.size(); ++i) {
+    if (static_cast<unsigned char>(valid[i]) >= 0x80) {
+      ++i;  // the second byte belongs to the same character
+    } else if (windows ? IsForbiddenOnWindows(valid[i]) : valid[i] == '/') {
+      valid[i] = '_';
+    }
+  }
+  const size_t base_end = std::min(valid.find('.'), valid.size());
+  if (windows && IsDeviceName(std::string_view(valid).substr(0, base_end))) {
+    valid.insert(valid.begin() + static_cast<std::ptrdiff_t>(base_end), '_');
+  }
+  return valid;
+}
 
 }  // namespace
 
@@ -96,22 +110,22 @@ std::string_view LastPathPart(std::string_view path) {
 }
 
 std::string ValidFileName(std::string_view name) {
-  if (name == "." || name == "..") return std::string(name.size(), '_');
-  std::string valid(name);
-  for (size_t i = 0; i < valid.size(); ++i) {
-    if (static_cast<unsigned char>(valid[i]) >= 0x80) {
-      ++i;  // the second byte belongs to the same character
-    } else if (IsForbiddenInFileName(valid[i])) {
-      valid[i] = '_';
-    }
-  }
 #ifdef _WIN32
-  const size_t base_end = std::min(valid.find('.'), valid.size());
-  if (IsDeviceName(std::string_view(valid).substr(0, base_end))) {
-    valid.insert(valid.begin() + static_cast<std::ptrdiff_t>(base_end), '_');
-  }
+  return ValidFileNameFor(name, /*windows=*/true);
+#else
+  return ValidFileNameFor(name, /*windows=*/false);
 #endif
-  return valid;
+}
+
+std::string PortableFileName(std::string_view name) {
+  std::string portable = ValidFileNameFor(name, /*windows=*/true);
+  // Windows drops them from a name. Neither is ever the second byte of a
+  // character.
+  for (size_t end = portable.size();
+       end > 0 && (portable[end - 1] == '.' || portable[end - 1] == ' '); --end) {
+    portable[end - 1] = '_';
+  }
+  return portable;
 }
 
 bool HasTextFileExtension(std::string_view path) {

@@ -46,6 +46,15 @@ std::string_view LastPathPart(std::string_view path);
 // "__". Every other name is returned as it is.
 std::string ValidFileName(std::string_view name);
 
+// Returns `name` made a file name that every platform takes, the same on
+// every platform: ValidFileName by the rules of Windows, and besides each
+// trailing dot or space becomes "_" (Windows would drop them). For names that
+// come from inside a file, such as a template's titles: the result holds no
+// separator and is neither "." nor "..", so it names an entry of the folder
+// that it is joined to. "a/b" gives "a_b", "../x" gives ".._x", "CON" gives
+// "CON_", "x. " gives "x__".
+std::string PortableFileName(std::string_view name);
+
 // True when the extension of `path` is exactly ".txt", in lower case: the
 // names that the program takes as text files. "notes.TXT" and
 // "notes.txt.bak" give false, "x.tar.txt" and ".txt" give true.

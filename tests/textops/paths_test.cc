@@ -110,6 +110,36 @@ TEST(PathsTest, ValidFileNameReplacesWhatTheSystemRefuses) {
   }
 }
 
+// The same on every platform: what Windows refuses, also where the platform
+// takes it.
+TEST(PathsTest, PortableFileNameIsAnEntryNameOnEveryPlatform) {
+  const struct {
+    std::string_view name, portable;
+  } kCases[] = {
+      {"notes", "notes"},
+      {"", ""},
+      {".", "_"},
+      {"..", "__"},
+      {"...", "___"},
+      {"../../x", ".._.._x"},
+      {"/etc/x", "_etc_x"},
+      {"C:\\x", "C__x"},
+      {"a/b", "a_b"},
+      {"a<b>c:d\"e|h?i*j\t\x01", "a_b_c_d_e_h_i_j__"},
+      {"\x81\x5C\x81\x7C", "\x81\x5C\x81\x7C"},  // 乗 and a character ending in "|"
+      {"CON", "CON_"},
+      {"nul.txt", "nul_.txt"},
+      {"Com7 .x", "Com7 _.x"},
+      {"LPT1", "LPT1_"},
+      {"console", "console"},
+      {"x. .", "x___"},
+      {"笔记 ", "笔记_"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(PortableFileName(c.name), c.portable) << testing::PrintToString(c.name);
+  }
+}
+
 TEST(PathsTest, JoinPathPutsThePlatformsSeparatorBetween) {
 #ifdef _WIN32
   EXPECT_EQ(JoinPath("C:\\a", "notes.rux"), "C:\\a\\notes.rux");
