@@ -257,6 +257,15 @@ class FolderStandIn final : public textops::FileSystem {
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
     return local_.ListFiles(folder == folder_ ? stand_in_ : folder);
   }
+  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
+    return local_.MoveToNewName(from, to);
+  }
+  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
+    return local_.CreateTemporaryFolder(folder);
+  }
+  bool RemoveFolderWithFiles(std::string_view folder) override {
+    return local_.RemoveFolderWithFiles(folder);
+  }
 
  private:
   textops::FileSystem& local_ = textops::LocalFileSystem();
