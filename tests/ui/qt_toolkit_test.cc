@@ -474,7 +474,8 @@ class QtToolkitTest : public QObject {
     for (const auto& key : keys) {
       counts_.help = 0;
       QTest::keyClick(label, key.key, key.modifiers);
-      QVERIFY2(counts_.help == key.turns, QTest::toString(QKeySequence(key.key | key.modifiers)));
+      QVERIFY2(counts_.help == key.turns,
+               qPrintable(QKeySequence(key.key | key.modifiers).toString()));
     }
     // A click turns the page without taking the focus, as on other labels.
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(10, 10));
