@@ -328,6 +328,17 @@ BlockEnd DecodeTextBlock(const unsigned char* in, const unsigned char* stop,
   });
 }
 
+BlockEnd DecodeUtf8Block(const unsigned char* in, const unsigned char* stop,
+                         const unsigned char* end, bool at_end, char* out) {
+  return DecodeAsciiAndOther(in, stop, end, out, [=](const unsigned char*& in, char*& out) {
+    const BlockEnd next =
+        WriteCharacter(ReadUtf8(in, end), in, end, at_end, kReplacementCharacter, out);
+    in = next.in;
+    out = next.out;
+    return !next.cut;
+  });
+}
+
 BlockEnd DecodeUtf16Block(const unsigned char* in, const unsigned char* stop,
                           const unsigned char* end, bool at_end, bool big_endian, char* out) {
   while (in < stop) {
@@ -495,6 +506,13 @@ size_t AppendBig5AsUtf8(std::string_view big5, bool at_end, std::string& out) {
       big5, out,
       [at_end](const unsigned char* in, const unsigned char* stop, const unsigned char* end,
                char* block_out) { return DecodeBig5Block(in, stop, end, at_end, block_out); });
+}
+
+size_t AppendUtf8Repaired(std::string_view bytes, bool at_end, std::string& out) {
+  return AppendDecoded(
+      bytes, out,
+      [at_end](const unsigned char* in, const unsigned char* stop, const unsigned char* end,
+               char* block_out) { return DecodeUtf8Block(in, stop, end, at_end, block_out); });
 }
 
 std::string Big5ToUtf8(std::string_view big5) {

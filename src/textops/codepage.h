@@ -87,6 +87,12 @@ struct Big5PairUtf8 {
 };
 const Big5PairUtf8* Big5PairsAsUtf8();
 
+// Appends `bytes`, a piece of a text meant as UTF-8, to `out` with every
+// invalid sequence replaced by U+FFFD, as AppendTextAsUtf8 replaces them;
+// stops before a character that the end of `bytes` may cut short when
+// `at_end` is false, and returns the number of bytes it took.
+std::size_t AppendUtf8Repaired(std::string_view bytes, bool at_end, std::string& out);
+
 // Returns `utf8` converted to the program's code page. The few private-use
 // characters that GB18030 lacks are invalid sequences here.
 std::string Utf8ToText(std::string_view utf8);

@@ -123,6 +123,34 @@ TEST(CodePageTest, Big5ToUtf8) {
   EXPECT_EQ(out, "a");
 }
 
+TEST(CodePageTest, Utf8Repaired) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view repaired;
+    size_t used;  // when more is to come
+  };
+  const Case cases[] = {
+      {.bytes = "a\xE4\xB8\xAD", .repaired = "a\xE4\xB8\xAD", .used = 4},
+      {.bytes = "a\xFF"
+                "b",
+       .repaired = "a\xEF\xBF\xBD"
+                   "b",
+       .used = 3},
+      {.bytes = "\xED\xA0\x80", .repaired = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", .used = 3},
+      {.bytes = "a\xE4\xB8", .repaired = "a\xEF\xBF\xBD", .used = 1},
+  };
+  for (const Case& c : cases) {
+    for (bool at_end : {false, true}) {
+      std::string out = "before";
+      const size_t used = AppendUtf8Repaired(c.bytes, at_end, out);
+      EXPECT_EQ(used, at_end ? c.bytes.size() : c.used) << testing::PrintToString(c.bytes);
+      if (at_end) {
+        EXPECT_EQ(out, "before" + std::string(c.repaired));
+      }
+    }
+  }
+}
+
 TEST(CodePageTest, Utf16ToUtf8) {
   struct Case {
     std::string name, bytes;
