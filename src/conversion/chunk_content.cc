@@ -7,6 +7,20 @@
 namespace conversion {
 namespace {
 
+// Appends the UTF-8 of `bytes`, a piece of a text in bytes that is not
+// UTF-8 as it stands, to `decoded`, as AppendTextAsUtf8 does; returns the
+// number of bytes it took.
+size_t AppendDecoded(std::string_view bytes, const TextSurvey& survey, bool at_end,
+                     std::string& decoded) {
+  if (survey.form == TextForm::kBig5) return textops::AppendBig5AsUtf8(bytes, at_end, decoded);
+  // UTF-8 that the caller said is UTF-8, or that the first pass found valid
+  // in a file that has changed since.
+  if (survey.form == TextForm::kUtf8 && survey.given) {
+    return textops::AppendUtf8Repaired(bytes, at_end, decoded);
+  }
+  return textops::AppendTextAsUtf8(bytes, at_end, decoded);
+}
+
 // Returns the text of a chunk in UTF-8, in the chunk or in `decoded`; marks
 // it as a wrong guess when the survey guessed UTF-8 and it is not. The text
 // ends at a U+0000 in it.
@@ -19,9 +33,13 @@ std::string_view DecodeChunk(Chunk& chunk, const TextSurvey& survey, std::string
     textops::AppendUtf16AsUtf8(chunk.bytes, form == TextForm::kUtf16Be, /*at_end=*/true, decoded);
     return decoded;
   }
+  const std::string_view bytes = chunk.bytes;
+  if (form == TextForm::kBig5) {
+    AppendDecoded(bytes, survey, /*at_end=*/true, decoded);
+    return decoded;
+  }
   // What follows a U+0000 is not text: the chunk is UTF-8 when the bytes
   // before it are.
-  const std::string_view bytes = chunk.bytes;
   if (textops::IsValidUtf8(bytes)) return bytes;
   const std::string_view text = bytes.substr(0, textops::FindByte(bytes, '\0'));
   if (textops::IsValidUtf8(text)) return bytes;
@@ -29,8 +47,7 @@ std::string_view DecodeChunk(Chunk& chunk, const TextSurvey& survey, std::string
     chunk.guess_wrong = true;
     return {};
   }
-  // The file has changed since the first pass found it valid UTF-8.
-  textops::AppendTextAsUtf8(text, /*at_end=*/true, decoded);
+  AppendDecoded(text, survey, /*at_end=*/true, decoded);
   chunk.text_ends = chunk.text_ends || text.size() < bytes.size();
   return decoded;
 }
@@ -71,8 +88,8 @@ DecodedPiece DecodePiece(const FilePieces& pieces, const TextSurvey& survey, std
     piece = piece.substr(0, nul);
     result.text_ends = true;
   }
-  if (survey.form == TextForm::kGb18030) {
-    result.used = textops::AppendTextAsUtf8(piece, result.text_ends, decoded);
+  if (survey.form == TextForm::kGb18030 || survey.form == TextForm::kBig5) {
+    result.used = AppendDecoded(piece, survey, result.text_ends, decoded);
     result.text = decoded;
     return result;
   }
@@ -83,8 +100,7 @@ DecodedPiece DecodePiece(const FilePieces& pieces, const TextSurvey& survey, std
     result.guess_wrong = true;
     return result;
   }
-  // The file has changed since the first pass found it valid UTF-8.
-  textops::AppendTextAsUtf8(result.text, /*at_end=*/true, decoded);
+  AppendDecoded(result.text, survey, /*at_end=*/true, decoded);
   result.text = decoded;
   return result;
 }

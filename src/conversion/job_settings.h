@@ -33,6 +33,9 @@ struct JobSettings {
   // The threads that decode a text file of more than a quarter piece besides
   // the one that reads it; 0 for one per processor, at most kMostWorkers.
   unsigned workers = 0;
+  // What a text file without a byte-order mark is; the window always finds
+  // out by itself.
+  TextEncoding encoding = TextEncoding::kAuto;
   // Not owned; null when nobody follows the job.
   JobProgress* progress = nullptr;
   // A stop request ends the job soon after, as a failure that writes nothing.

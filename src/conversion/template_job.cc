@@ -48,7 +48,7 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
   const ReadResult result = ReadTextFileContent(
       input,
       [&](std::string_view xml) { return (in_entry || start_entry()) && writer_->AppendXml(xml); },
-      settings_.piece_size, Workers(settings_), hooks, restart);
+      settings_.piece_size, Workers(settings_), hooks, restart, settings_.encoding);
   switch (result) {
     case ReadResult::kRead:
       if (in_entry) AppendEntryTail(writer_->document());

@@ -163,22 +163,22 @@ uint64_t Counted(const ReadHooks& hooks) {
 
 ReadResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
                                size_t piece_size, unsigned workers, const ReadHooks& hooks,
-                               const std::function<void()>& restart) {
+                               const std::function<void()>& restart, TextEncoding encoding) {
   const auto second_pass = [&](const TextSurvey& survey) {
     return BuildContentInParallel(file, survey, piece_size, workers, hooks, sink);
   };
   return CountingTheRest(file, hooks, [&] {
     const uint64_t before = Counted(hooks);
     ReadResult result = ReadResult::kRead;
-    std::optional<TextSurvey> survey =
-        SurveyTextFile(file, piece_size, hooks, /*may_guess=*/static_cast<bool>(restart), result);
+    std::optional<TextSurvey> survey = SurveyTextFile(
+        file, piece_size, hooks, /*may_guess=*/static_cast<bool>(restart), result, encoding);
     if (survey && survey->guessed) {
       Uncount(hooks, before);  // the pass after a guess counts every byte twice
       if (const std::optional<ReadResult> read = second_pass(*survey)) return *read;
       restart();
       Uncount(hooks, before);
       if (!file.Rewind()) return ReadResult::kReadFailed;
-      survey = SurveyTextFile(file, piece_size, hooks, /*may_guess=*/false, result);
+      survey = SurveyTextFile(file, piece_size, hooks, /*may_guess=*/false, result, encoding);
     }
     if (!survey || !survey->has_text) return result;
     // Without a guess, the second pass reads the text as the first found it.

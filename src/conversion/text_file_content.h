@@ -5,8 +5,9 @@
 // The text of a file: UTF-16 with a byte-order mark (either order) is
 // decoded and taken up to its first U+0000. Any other file is taken up to its
 // first NUL byte; a UTF-8 byte-order mark is dropped; text that is valid UTF-8
-// is kept as it is, any other text is decoded as GB18030. Invalid sequences
-// become U+FFFD. The text breaks into lines at CR LF, or at LF when it holds
+// is kept as it is, any other text is decoded as GB18030, or as Big5 when its
+// characters say so (text_form.h), unless the caller says what it is.
+// Invalid sequences become U+FFFD. The text breaks into lines at CR LF, or at LF when it holds
 // no CR LF at all. Empty lines before a leading break or between two breaks
 // are lines; a break at the very end adds no empty line.
 #ifndef CONVERSION_TEXT_FILE_CONTENT_H_
@@ -17,6 +18,7 @@
 
 #include "conversion/chunk_pipeline.h"
 #include "conversion/file_pieces.h"
+#include "conversion/text_form.h"
 #include "textops/files.h"
 
 namespace conversion {
@@ -37,7 +39,8 @@ inline constexpr size_t kTextFilePieceSize = 1 << 20;
 // thread. When the file changes between the passes, the sink gets the
 // well-formed content of what the second pass reads.
 //
-// With `restart`, the first pass may stop at the first piece in which the
+// `encoding` says what a text without a byte-order mark is (text_form.h).
+// With `restart` and kAuto, the first pass may stop at the first piece in which the
 // text so far is valid UTF-8 and holds a line break, and guess that the
 // whole text is UTF-8 and breaks as its first line does (at CR LF when that
 // line ends with one); the second pass is then the only one. When the text
@@ -51,7 +54,8 @@ inline constexpr size_t kTextFilePieceSize = 1 << 20;
 // REQUIRES: `piece_size` > 0, `workers` > 0.
 ReadResult ReadTextFileContent(textops::SequentialFile& file, const ContentSink& sink,
                                size_t piece_size, unsigned workers, const ReadHooks& hooks = {},
-                               const std::function<void()>& restart = {});
+                               const std::function<void()>& restart = {},
+                               TextEncoding encoding = TextEncoding::kAuto);
 
 }  // namespace conversion
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "textops/big5_evidence.h"
 #include "textops/codepage.h"
 #include "textops/text.h"
 
@@ -55,35 +56,59 @@ void FindByteOrderMark(std::string_view head, TextSurvey& survey) {
   }
 }
 
-// The first pass over a text in bytes: where it ends, whether it is valid
-// UTF-8, whether it holds CR LF. Stops early once neither can change, or,
-// when it `may_guess`, once the text up to a line break is valid UTF-8.
-bool SurveyBytes(FilePieces& pieces, TextSurvey& survey, bool may_guess) {
-  bool valid = true;
+// The form of a text in bytes that the caller gave as `encoding`.
+TextForm GivenForm(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kGb18030:
+      return TextForm::kGb18030;
+    case TextEncoding::kBig5:
+      return TextForm::kBig5;
+    default:
+      return TextForm::kUtf8;
+  }
+}
+
+// The first pass over a text in bytes: where it ends, whether it holds CR
+// LF, and with kAuto whether it is valid UTF-8 and whether it reads as Big5.
+// Stops early once none of these can change, or, when it `may_guess`, once
+// the text up to a line break is valid UTF-8.
+bool SurveyBytes(FilePieces& pieces, TextSurvey& survey, TextEncoding encoding, bool may_guess) {
+  const bool finding = encoding == TextEncoding::kAuto;
+  bool valid = finding;
   bool has_lf = false;
   CrLfFinder cr_lf;
+  textops::TwoByteCounter two_byte;
   for (;;) {
     std::string_view piece = pieces.piece();
     const size_t nul = textops::FindByte(piece, '\0');
     const bool text_ends = nul != std::string_view::npos || pieces.at_end();
     piece = piece.substr(0, nul);
     const size_t whole = text_ends ? piece.size() : WholeUtf8Characters(piece);
+    const std::string_view text = piece.substr(0, whole);
     survey.has_text = survey.has_text || !piece.empty();
-    cr_lf.Look(piece.substr(0, whole));
-    valid = valid && textops::IsValidUtf8(piece.substr(0, whole));
-    has_lf = has_lf || textops::FindByte(piece.substr(0, whole), '\n') != std::string_view::npos;
+    cr_lf.Look(text);
+    valid = valid && textops::IsValidUtf8(text);
+    if (finding) two_byte.Count(text);
+    has_lf = has_lf || textops::FindByte(text, '\n') != std::string_view::npos;
     if (text_ends) {
       survey.end = pieces.offset() + piece.size();
       break;
     }
-    if (!valid && cr_lf.found()) break;
+    if (!valid && !(finding && two_byte.may_be_big5()) && cr_lf.found()) break;
     if (may_guess && valid && has_lf) {
       survey.guessed = true;
       break;
     }
     if (!pieces.Next(piece.size() - whole)) return false;
   }
-  survey.form = valid ? TextForm::kUtf8 : TextForm::kGb18030;
+  if (!finding) {
+    survey.given = true;
+    survey.form = survey.mark_size != 0 ? TextForm::kUtf8 : GivenForm(encoding);
+  } else {
+    survey.form = valid                                     ? TextForm::kUtf8
+                  : textops::ReadsAsBig5(two_byte.counts()) ? TextForm::kBig5
+                                                            : TextForm::kGb18030;
+  }
   survey.cr_lf = cr_lf.found();
   return true;
 }
@@ -123,17 +148,18 @@ size_t WholeUtf8Characters(std::string_view bytes) {
 }
 
 std::optional<TextSurvey> SurveyTextFile(textops::SequentialFile& file, size_t piece_size,
-                                         const ReadHooks& hooks, bool may_guess,
-                                         ReadResult& result) {
+                                         const ReadHooks& hooks, bool may_guess, ReadResult& result,
+                                         TextEncoding encoding) {
   FilePieces pieces(file, piece_size, FilePieces::kNoLimit, hooks);
   TextSurvey survey;
   bool read = ReadHead(pieces);
   if (read) {
     FindByteOrderMark(pieces.piece(), survey);
     pieces.Skip(survey.mark_size);
-    read = survey.form == TextForm::kUtf16Le || survey.form == TextForm::kUtf16Be
-               ? SurveyUtf16(pieces, survey)
-               : SurveyBytes(pieces, survey, may_guess);
+    read =
+        survey.form == TextForm::kUtf16Le || survey.form == TextForm::kUtf16Be
+            ? SurveyUtf16(pieces, survey)
+            : SurveyBytes(pieces, survey, encoding, may_guess && encoding == TextEncoding::kAuto);
   }
   if (read) return survey;
   result = pieces.Failure();

@@ -13,7 +13,11 @@
 
 namespace conversion {
 
-enum class TextForm { kUtf8, kGb18030, kUtf16Le, kUtf16Be };
+enum class TextForm { kUtf8, kGb18030, kBig5, kUtf16Le, kUtf16Be };
+
+// What a text without a byte-order mark is taken for: what the first pass
+// finds (kAuto), or what the caller says.
+enum class TextEncoding { kAuto, kUtf8, kGb18030, kBig5 };
 
 // What the first pass finds out about a text file.
 struct TextSurvey {
@@ -26,19 +30,25 @@ struct TextSurvey {
   // text: UTF-8, breaking as its first line does. The second pass is then
   // the only one, and finds out whether the guess holds.
   bool guessed = false;
+  // The caller said what the text is: in UTF-8, invalid sequences are
+  // replaced rather than taken for another encoding.
+  bool given = false;
 };
 
 // The first pass, from the file's first byte: a UTF-16 byte-order mark
 // (either order) makes the text UTF-16 up to its first U+0000; any other
-// text ends at its first NUL byte, and is UTF-8 when it is valid UTF-8 (a
-// UTF-8 byte-order mark dropped), else GB18030. The text breaks at CR LF
-// when it holds one, else at LF. The pass stops once nothing it finds can
-// change, or, when it `may_guess`, at the first piece in which a text in
-// bytes is valid UTF-8 so far and holds a line break. Returns nullopt, with
-// `result` set, when reading fails or a stop is requested.
+// text ends at its first NUL byte, and a UTF-8 byte-order mark is dropped.
+// With kAuto, the text is UTF-8 when it is valid UTF-8, else Big5 when its
+// two-byte characters say so (textops/big5_evidence.h), else GB18030; with
+// another `encoding` it is what that says, or UTF-8 after a UTF-8
+// byte-order mark. The text breaks at CR LF when it
+// holds one, else at LF. The pass stops once nothing it finds can change,
+// or, when it `may_guess` (only with kAuto), at the first piece in which a
+// text in bytes is valid UTF-8 so far and holds a line break. Returns
+// nullopt, with `result` set, when reading fails or a stop is requested.
 std::optional<TextSurvey> SurveyTextFile(textops::SequentialFile& file, size_t piece_size,
-                                         const ReadHooks& hooks, bool may_guess,
-                                         ReadResult& result);
+                                         const ReadHooks& hooks, bool may_guess, ReadResult& result,
+                                         TextEncoding encoding = TextEncoding::kAuto);
 
 // Returns the length of the longest beginning of `bytes` that ends between
 // two UTF-8 characters, leaving out a last character that the next bytes

@@ -54,9 +54,9 @@ class Random {
   std::mt19937_64 engine_;
 };
 
-// Returns `utf8` in GB18030, through iconv.
-std::string ToGb18030(std::string_view utf8) {
-  iconv_t converter = iconv_open("GB18030", "UTF-8");
+// Returns `utf8` in the encoding `to`, through iconv.
+std::string ThroughIconv(std::string_view utf8, const char* to) {
+  iconv_t converter = iconv_open(to, "UTF-8");
   std::string out(utf8.size() * 4, '\0');
   char* in = const_cast<char*>(utf8.data());
   std::size_t in_left = utf8.size();
@@ -64,19 +64,40 @@ std::string ToGb18030(std::string_view utf8) {
   std::size_t out_left = out.size();
   const bool converted = iconv(converter, &in, &in_left, &next, &out_left) != std::size_t(-1);
   iconv_close(converter);
-  EXPECT_TRUE(converted) << "iconv cannot write this text as GB18030";
+  EXPECT_TRUE(converted) << "iconv cannot write this text as " << to;
   out.resize(out.size() - out_left);
   return out;
 }
+
+std::string ToGb18030(std::string_view utf8) { return ThroughIconv(utf8, "GB18030"); }
 
 // Which characters a generated text draws from.
 enum class Repertoire {
   kUnicode,  // all of Unicode but surrogates
   kGb18030,  // characters that GB18030 maps one to one
   kMarkup,   // heavy on XML markup
+  kBig5,     // characters that Big5 holds
 };
 
+// ASCII, controls and markup, and Chinese characters that Big5 holds: common
+// ones of code page 950 and Hong Kong ones of Big5-HKSCS (佢 is CA 5C, a
+// trail in ASCII).
+char32_t RandomBig5Character(Random& random) {
+  static constexpr std::u32string_view kChinese =
+      U"在台北開會討新的軟設計我們今天論體，。佢哋嘢喺冇";
+  switch (random.Below(4)) {
+    case 0:
+      return random.Between(0x20, 0x7E);
+    case 1:
+      if (const char32_t c = random.Between(0x01, 0x1F); c != U'\n') return c;
+      return U"<>&"[random.Below(3)];
+    default:
+      return kChinese[random.Below(kChinese.size())];
+  }
+}
+
 char32_t RandomCharacter(Random& random, Repertoire repertoire) {
+  if (repertoire == Repertoire::kBig5) return RandomBig5Character(random);
   switch (random.Below(10)) {
     case 0:
     case 1:
@@ -169,6 +190,14 @@ Sample AsGb18030(Random&, std::u32string text) {
   return {bytes, text};
 }
 
+// Big5, from Big5-HKSCS through iconv. Its first line starts with enough
+// characters that are common in Big5 and that GBK has no common character
+// for, so that it reads as Big5 whatever follows.
+Sample AsBig5(Random&, std::u32string text) {
+  text.insert(0, U"在台北開會討新的軟設計");
+  return {ThroughIconv(EncodeUtf8(text), "BIG5-HKSCS"), text};
+}
+
 // UTF-16 with a byte-order mark. Now and then a lone surrogate or an odd last
 // byte goes in; the text then holds U+FFFD in its place.
 Sample AsUtf16(Random& random, const std::u32string& text, bool big_endian) {
@@ -215,6 +244,7 @@ constexpr Encoding kEncodings[] = {
     {"UTF-8 with byte-order mark", AsUtf8WithBom, Repertoire::kUnicode},
     {"markup in UTF-8", AsUtf8, Repertoire::kMarkup},
     {"GB18030", AsGb18030, Repertoire::kGb18030},
+    {"Big5", AsBig5, Repertoire::kBig5},
     {"UTF-16 LE", AsUtf16Le, Repertoire::kUnicode},
     {"UTF-16 BE", AsUtf16Be, Repertoire::kUnicode},
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "conversion/template_document.h"
+#include "textops/big5_evidence.h"
 #include "textops/codepage.h"
 #include "textops/text.h"
 
@@ -11,7 +12,9 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// The file content as UTF-8, up to its first NUL character.
+// The file content as UTF-8, up to its first NUL character: UTF-16 after its
+// byte-order mark, UTF-8 when it is valid UTF-8, else Big5 or GB18030 as its
+// two-byte characters say.
 std::string DecodeTextFile(std::string bytes) {
   const std::string_view view = bytes;
   if (view.starts_with("\xFF\xFE")) {
@@ -25,7 +28,10 @@ std::string DecodeTextFile(std::string bytes) {
     text.erase(0, kUtf8ByteOrderMark.size());
   }
   if (textops::IsValidUtf8(text)) return text;
-  return textops::TextToUtf8(text);
+  textops::TwoByteCounter two_byte;
+  two_byte.Count(text);
+  return textops::ReadsAsBig5(two_byte.counts()) ? textops::Big5ToUtf8(text)
+                                                 : textops::TextToUtf8(text);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 
 #include "conversion/template_document.h"
 #include "reference_document.h"
+#include "textops/codepage.h"
 
 namespace testing_support {
 
 using namespace std::string_literals;
 
-Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers, bool may_guess) {
+Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers, bool may_guess,
+                    conversion::TextEncoding encoding) {
   Content read;
   std::atomic<uint64_t> bytes_read = 0;
   std::function<void()> restart;
@@ -29,7 +31,7 @@ Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers, bool 
         read.xml.append(xml);
         return true;
       },
-      piece_size, workers, {.bytes_read = &bytes_read, .stop = {}}, restart);
+      piece_size, workers, {.bytes_read = &bytes_read, .stop = {}}, restart, encoding);
   read.bytes_counted = bytes_read;
   return read;
 }
@@ -55,6 +57,19 @@ std::string DocumentOf(const std::vector<std::string>& lines) {
   conversion::AppendTemplateTail(document);
   return document;
 }
+
+namespace {
+
+// 我們今天在台北開會，討論新的軟體設計。 and 佢哋請大家準時出席，並帶好相關文件。 in
+// Big5-HKSCS, from iconv.
+constexpr std::string_view kBig5Meeting =
+    "\xA7\xDA\xAD\xCC\xA4\xB5\xA4\xD1\xA6\x62\xA5\x78\xA5\x5F\xB6\x7D\xB7\x7C\xA1\x41\xB0\x51"
+    "\xBD\xD7\xB7\x73\xAA\xBA\xB3\x6E\xC5\xE9\xB3\x5D\xAD\x70\xA1\x43";
+constexpr std::string_view kBig5Documents =
+    "\xCA\x5C\x92\x5D\xBD\xD0\xA4\x6A\xAE\x61\xB7\xC7\xAE\xC9\xA5\x58\xAE\x75\xA1\x41\xA8\xC3"
+    "\xB1\x61\xA6\x6E\xAC\xDB\xC3\xF6\xA4\xE5\xA5\xF3\xA1\x43";
+
+}  // namespace
 
 const std::vector<LineCase>& FormCases() {
   static const std::vector<LineCase> cases = {
@@ -102,6 +117,20 @@ const std::vector<LineCase>& FormCases() {
        .bytes = "\xFF\xFE"
                 "a\0\r\0\n\0b\0\n\0c\0"s,
        .lines = {"a", "b\nc"}},
+      // Big5 that tells itself from GB18030; 佢 is CA 5C, a trail in ASCII.
+      {.name = "Big5, a last pair cut short",
+       .bytes = std::string(kBig5Meeting) + "\r\n" + std::string(kBig5Documents) + "\xA4",
+       .lines = {"我們今天在台北開會，討論新的軟體設計。",
+                 "佢哋請大家準時出席，並帶好相關文件。\xEF\xBF\xBD"}},
+      {.name = "Big5, LF",
+       .bytes = std::string(kBig5Meeting) + "\n\n" + std::string(kBig5Documents) + "\n",
+       .lines = {"我們今天在台北開會，討論新的軟體設計。", "",
+                 "佢哋請大家準時出席，並帶好相關文件。"}},
+      // A pair that Big5 lacks (B0 80): the whole text is GB18030.
+      {.name = "Big5 with a pair it lacks",
+       .bytes = std::string(kBig5Meeting) + "\xB0\x80\n" + std::string(kBig5Documents),
+       .lines = {textops::TextToUtf8(std::string(kBig5Meeting) + "\xB0\x80"),
+                 textops::TextToUtf8(kBig5Documents)}},
       {.name = "UTF-16 BE lines and a pair",
        .bytes = "\xFE\xFF\0a\0\n\xD8\x3D\xDE\x00\0\n\0\n"s,
        .lines = {"a", "\xF0\x9F\x98\x80", ""}},

@@ -22,8 +22,10 @@ struct Content {
   uint64_t bytes_counted = 0;
 };
 
-// Reads `file`; when `may_guess`, with a restart that undoes the content.
-Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers, bool may_guess = false);
+// Reads `file` as `encoding`; when `may_guess`, with a restart that undoes
+// the content.
+Content ReadContent(MemoryFile& file, size_t piece_size, unsigned workers, bool may_guess = false,
+                    conversion::TextEncoding encoding = conversion::TextEncoding::kAuto);
 
 // Names a case read in pieces of `piece_size` on `workers` workers.
 std::string Where(const std::string& name, size_t piece_size, unsigned workers);

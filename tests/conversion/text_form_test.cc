@@ -6,6 +6,7 @@
 #include "conversion/text_file_content.h"
 #include "support/memory_file.h"
 #include "text_cases.h"
+#include "textops/codepage.h"
 
 namespace conversion {
 namespace {
@@ -42,6 +43,50 @@ TEST(TextFormTest, ContentReadOnAGuessIsTheContentOfTheLines) {
           EXPECT_LE(read.restarts, 1) << where;
           EXPECT_EQ(read.bytes_counted, 2 * c.bytes.size()) << where;
         }
+      }
+    }
+  }
+}
+
+// What the caller says a text is wins over what the first pass would find,
+// but not over a byte-order mark; it never guesses.
+TEST(TextFormTest, AGivenEncodingReadsTheTextAsItSays) {
+  struct Case {
+    std::string name, bytes;
+    TextEncoding encoding;
+    std::vector<std::string> lines;
+  };
+  const std::string meeting_big5 = "\xB6\x7D\xB7\x7C";  // 開會, too short to tell
+  const Case cases[] = {
+      {.name = "Big5",
+       .bytes = meeting_big5 + "\n",
+       .encoding = TextEncoding::kBig5,
+       .lines = {"開會"}},
+      {.name = "GB18030",
+       .bytes = meeting_big5 + "\xE4\xB8\xAD",
+       .encoding = TextEncoding::kGb18030,
+       .lines = {textops::TextToUtf8(meeting_big5 + "\xE4\xB8\xAD")}},
+      {.name = "UTF-8 with invalid sequences",
+       .bytes = "a\xFF\r\n\xB6\x7D\r\nb\xE4\xB8",
+       .encoding = TextEncoding::kUtf8,
+       .lines = {"a\xEF\xBF\xBD", "\xEF\xBF\xBD}", "b\xEF\xBF\xBD"}},
+      {.name = "a UTF-8 mark",
+       .bytes = "\xEF\xBB\xBF\xE4\xB8\xAD\xFF",
+       .encoding = TextEncoding::kBig5,
+       .lines = {"\xE4\xB8\xAD\xEF\xBF\xBD"}},
+      {.name = "a UTF-16 mark",
+       .bytes = "\xFF\xFE\x2D\x4E"s,
+       .encoding = TextEncoding::kGb18030,
+       .lines = {"\xE4\xB8\xAD"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece_size : kPieceSizes) {
+      for (unsigned workers : {1, 2}) {
+        MemoryFile file(c.bytes);
+        const Content read = ReadContent(file, piece_size, workers, /*may_guess=*/true, c.encoding);
+        const std::string where = Where(c.name, piece_size, workers);
+        EXPECT_EQ(read.xml, ContentOf(c.lines)) << where;
+        EXPECT_EQ(read.restarts, 0) << where;
       }
     }
   }
