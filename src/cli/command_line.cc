@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "textops/codepage.h"
 
@@ -16,6 +18,20 @@ int ParseJobs(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
   if (error != std::errc() || end != text.data() + text.size() || jobs < 1) return 0;
   return jobs > kMostJobs ? kMostJobs : jobs;
+}
+
+// The encoding that `name` names, or nothing.
+std::optional<conversion::TextEncoding> ParseEncoding(std::string_view name) {
+  using conversion::TextEncoding;
+  constexpr std::pair<std::string_view, TextEncoding> kNames[] = {
+      {"auto", TextEncoding::kAuto},
+      {"utf-8", TextEncoding::kUtf8},
+      {"gb18030", TextEncoding::kGb18030},
+      {"big5", TextEncoding::kBig5}};
+  for (const auto& [known, encoding] : kNames) {
+    if (name == known) return encoding;
+  }
+  return std::nullopt;
 }
 
 // `utf8` followed by `argument`, a text in the program's code page.
@@ -47,6 +63,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, int defa
       version = true;
     } else if (argument == "-q") {
       line.quiet = true;
+    } else if (argument == "--encoding" || argument.starts_with("--encoding=")) {
+      std::string value = argument.substr(std::min(argument.size(), sizeof "--encoding"));
+      if (argument.size() == sizeof "--encoding" - 1) {
+        if (i + 1 == arguments.size()) return UsageError("选项需要一个值：", argument);
+        value = arguments[++i];
+      }
+      const std::optional<conversion::TextEncoding> encoding = ParseEncoding(value);
+      if (!encoding) return UsageError("--encoding 只能是 auto、utf-8、gb18030 或 big5：", value);
+      line.encoding = *encoding;
     } else if (argument.starts_with("-o") || argument.starts_with("-j")) {
       const std::string option = argument.substr(0, 2);
       std::string value = argument.substr(2);

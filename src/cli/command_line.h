@@ -1,12 +1,15 @@
 // The command line of the console converter:
-//   tabulon-forge-convert [-o DIR] [-j N] [-q] PATH...
+//   tabulon-forge-convert [-o DIR] [-j N] [-q] [--encoding ENCODING] PATH...
 // Options may stand anywhere before "--"; every argument after "--" is a
-// PATH. "-oDIR" and "-jN" work as well as "-o DIR" and "-j N".
+// PATH. "-oDIR", "-jN" and "--encoding=ENCODING" work as well as "-o DIR",
+// "-j N" and "--encoding ENCODING".
 #ifndef CLI_COMMAND_LINE_H_
 #define CLI_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
+
+#include "conversion/text_form.h"
 
 namespace cli {
 
@@ -18,6 +21,8 @@ struct CommandLine {
   // How many inputs are converted at once, at least 1.
   int jobs = 1;
   bool quiet = false;
+  // What a text without a byte-order mark is: auto, utf-8, gb18030 or big5.
+  conversion::TextEncoding encoding = conversion::TextEncoding::kAuto;
   std::vector<std::string> paths;
   // For kUsageError: what is wrong, a text in the program's code page.
   std::string error;

@@ -31,7 +31,7 @@ std::string Say(std::string_view utf8) { return textops::Utf8ToText(utf8); }
 constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
 
 constexpr std::string_view kUsage =
-    "用法：tabulon-forge-convert [-o DIR] [-j N] [-q] PATH...\n"
+    "用法：tabulon-forge-convert [-o DIR] [-j N] [-q] [--encoding ENCODING] PATH...\n"
     "把每个 PATH 转换为 .rux 模板文件，与窗口程序写出的字节完全相同：\n"
     "PATH 为 .txt 文件时按“单文件”转换，为文件夹时按“文件夹”转换。\n"
     "\n"
@@ -39,6 +39,9 @@ constexpr std::string_view kUsage =
     "  -o DIR     把 .rux 文件写入文件夹 DIR（默认：当前文件夹）\n"
     "  -j N       最多同时转换 N 个 PATH（默认：处理器的个数）\n"
     "  -q         不输出转换成功的行\n"
+    "  --encoding ENCODING\n"
+    "             没有字节顺序标记的文本的编码：auto（默认，自动判断）、\n"
+    "             utf-8、gb18030 或 big5（繁体中文，代码页 950）\n"
     "  --help     显示此帮助并退出\n"
     "  --version  显示版本并退出\n"
     "\n"
@@ -230,6 +233,7 @@ int RunConverter(const std::vector<std::string>& arguments, Printer& printer, st
   settings.output_folder = WithoutTrailingSeparators(command_line.output_folder);
   settings.stop = std::move(stop);
   settings.files = &files;
+  settings.encoding = command_line.encoding;
   const std::vector<Input> inputs = PlanInputs(command_line.paths, settings.output_folder, files);
   // The jobs that run at once share the processors for their decoding.
   const size_t side_by_side =

@@ -18,6 +18,7 @@ struct Case {
   std::string output_folder = ".";
   int jobs = 4;  // the default given to the parser below
   bool quiet = false;
+  conversion::TextEncoding encoding = conversion::TextEncoding::kAuto;
   std::vector<std::string> paths = {};
 };
 
@@ -53,6 +54,21 @@ TEST(CommandLineTest, ReadsOptionsAndPaths) {
        .arguments = {"--", "-q", "--help", "-"},
        .paths = {"-q", "--help", "-"}},
       {.name = "a lone dash is a path", .arguments = {"-"}, .paths = {"-"}},
+      {.name = "--encoding big5",
+       .arguments = {"--encoding", "big5", "a.txt"},
+       .encoding = conversion::TextEncoding::kBig5,
+       .paths = {"a.txt"}},
+      {.name = "--encoding=utf-8, the last counts",
+       .arguments = {"--encoding=gb18030", "a.txt", "--encoding=utf-8"},
+       .encoding = conversion::TextEncoding::kUtf8,
+       .paths = {"a.txt"}},
+      {.name = "--encoding auto",
+       .arguments = {"--encoding=big5", "--encoding", "auto", "a.txt"},
+       .paths = {"a.txt"}},
+      {.name = "--encoding gb18030",
+       .arguments = {"--encoding", "gb18030", "a.txt"},
+       .encoding = conversion::TextEncoding::kGb18030,
+       .paths = {"a.txt"}},
       {.name = "Chinese path, GB18030 bytes kept",
        .arguments = {"\xB1\xCA\xBC\xC7.txt"},
        .paths = {"\xB1\xCA\xBC\xC7.txt"}},
@@ -80,6 +96,15 @@ TEST(CommandLineTest, ReadsOptionsAndPaths) {
       {.name = "-j not a number",
        .arguments = {"-j", "2x", "a.txt"},
        .action = Action::kUsageError},
+      {.name = "--encoding without value",
+       .arguments = {"a.txt", "--encoding"},
+       .action = Action::kUsageError},
+      {.name = "--encoding of another name",
+       .arguments = {"--encoding=BIG5", "a.txt"},
+       .action = Action::kUsageError},
+      {.name = "--encoding= with empty value",
+       .arguments = {"--encoding=", "a.txt"},
+       .action = Action::kUsageError},
       {.name = "usage error wins over help",
        .arguments = {"--help", "-x"},
        .action = Action::kUsageError},
@@ -95,6 +120,7 @@ TEST(CommandLineTest, ReadsOptionsAndPaths) {
     EXPECT_EQ(line.output_folder, c.output_folder);
     EXPECT_EQ(line.jobs, c.jobs);
     EXPECT_EQ(line.quiet, c.quiet);
+    EXPECT_EQ(line.encoding, c.encoding);
     EXPECT_EQ(line.paths, c.paths);
   }
 }
@@ -103,6 +129,8 @@ TEST(CommandLineTest, UsageErrorNamesTheWrongArgument) {
   EXPECT_NE(ParseCommandLine({"--frobnicate", "a.txt"}, 1).error.find("--frobnicate"),
             std::string::npos);
   EXPECT_NE(ParseCommandLine({"-j", "many", "a.txt"}, 1).error.find("many"), std::string::npos);
+  EXPECT_NE(ParseCommandLine({"--encoding=cp950", "a.txt"}, 1).error.find("cp950"),
+            std::string::npos);
 }
 
 }  // namespace

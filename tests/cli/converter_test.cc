@@ -400,7 +400,8 @@ TEST_F(ConverterTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(RunConverter({"--help"}, help), 0);
   ASSERT_FALSE(help.output.empty());
   EXPECT_EQ(help.output[0],
-            textops::Utf8ToText("用法：tabulon-forge-convert [-o DIR] [-j N] [-q] PATH..."));
+            textops::Utf8ToText(
+                "用法：tabulon-forge-convert [-o DIR] [-j N] [-q] [--encoding ENCODING] PATH..."));
   EXPECT_TRUE(help.error.empty());
 
   RecordingPrinter version;
