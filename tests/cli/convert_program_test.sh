@@ -57,6 +57,17 @@ expect 0 "" ""
 cmp '读书 笔记.rux' 'out/读书 笔记.rux' || fail "different bytes in -o DIR"
 cmp '章节 一.rux' 'out/章节 一.rux' || fail "different bytes in -o DIR"
 
+# A short Big5 text ("開會"), which on its own reads as GB18030, read as Big5
+# when the command line says so: the same template as its UTF-8 twin's.
+mkdir big5 utf8 big5_out utf8_out
+printf '\xB6\x7D\xB7\x7C\r\n' >big5/会议.txt
+printf '開會\r\n' >utf8/会议.txt
+run_keeping -q --encoding big5 -o big5_out big5/会议.txt
+expect 0 "" ""
+run_keeping -q -o utf8_out utf8/会议.txt
+expect 0 "" ""
+cmp big5_out/会议.rux utf8_out/会议.rux || fail "--encoding big5 read the text otherwise"
+
 run_keeping -o out '缺少的 文件.txt' '读书 笔记.txt'
 expect 1 "out${sep}读书 笔记.rux" "tabulon-forge-convert: 缺少的 文件.txt: 请选择正确的txt文件。"
 run_keeping --bogus '读书 笔记.txt'
