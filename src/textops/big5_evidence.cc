@@ -73,17 +73,22 @@ void TwoByteCounter::Count(std::string_view piece) {
   // Counted in locals, which stay in registers.
   uint64_t pairs = 0, big5_common = 0, gb_common = 0;
   unsigned char kind = kBig5Character;
+  bool settled = false;
+  // Whether the text is GB18030 beyond doubt is looked at every 4096 pairs
+  // of the text, wherever its pieces are cut.
   const auto count = [&](unsigned lead, unsigned trail) {
     kind = kinds[(lead - 0x80) * 256 + trail];
     ++pairs;
     big5_common += kind >> 1 & 1;
     gb_common += kind >> 2 & 1;
+    settled = (counts_.pairs + pairs) % 4096 == 0 &&
+              IsGbBeyondDoubt(counts_.big5_common + big5_common, counts_.gb_common + gb_common);
   };
   if (waiting_lead_ != 0) {
     count(waiting_lead_, *in++);
     waiting_lead_ = 0;
   }
-  while (kind != 0 && in < end) {
+  while (kind != 0 && !settled && in < end) {
     if (*in >= 0x80) {
       if (end - in < 2) {
         // Only a lead waits for its trail; 0x80 and 0xFF are no Big5 alone.
@@ -96,11 +101,6 @@ void TwoByteCounter::Count(std::string_view piece) {
       }
       count(in[0], in[1]);
       in += 2;
-      if (pairs % 4096 == 0 &&
-          IsGbBeyondDoubt(counts_.big5_common + big5_common, counts_.gb_common + gb_common)) {
-        settled_ = true;
-        break;
-      }
     } else if (end - in >= 8) {
       in += AsciiOf8(in);
     } else {
@@ -111,7 +111,7 @@ void TwoByteCounter::Count(std::string_view piece) {
   counts_.big5_common += big5_common;
   counts_.gb_common += gb_common;
   counts_.big5 = kind != 0;
-  settled_ = settled_ || IsGbBeyondDoubt(counts_.big5_common, counts_.gb_common);
+  settled_ = settled;
 }
 
 // Measured on real texts: Debian's manpages-zh (the Traditional pages in

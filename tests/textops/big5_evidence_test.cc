@@ -60,6 +60,15 @@ constexpr std::string_view kTraditional =
 constexpr std::string_view kSimplified =
     "我们今天在北京开会，讨论新的软件设计。\n请大家准时出席，并带好相关文件。\n";
 
+// A GB18030 text long enough to be seen as GB18030 before its end, and
+// Big5 behind it that would outweigh it.
+std::string GbThenBig5() {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += Utf8ToText(kSimplified);
+  for (int i = 0; i < 1200; ++i) text += ToBig5(kTraditional);
+  return text;
+}
+
 TEST(Big5EvidenceTest, TellsBig5FromGb18030) {
   const std::string traditional_lf = [] {
     std::string lf(kTraditional);
@@ -98,15 +107,7 @@ TEST(Big5EvidenceTest, TellsBig5FromGb18030) {
        .big5 = false},
       {.name = "0xFF", .text = ToBig5(kTraditional) + "\xFF", .big5 = false},
       {.name = "a last pair cut short", .text = ToBig5(kTraditional) + "\xA4", .big5 = true},
-      {.name = "a long GB18030 text, then Big5",
-       .text =
-           [] {
-             std::string text;
-             for (int i = 0; i < 300; ++i) text += Utf8ToText(kSimplified);
-             for (int i = 0; i < 3000; ++i) text += ToBig5(kTraditional);
-             return text;
-           }(),
-       .big5 = false},
+      {.name = "a long GB18030 text, then Big5", .text = GbThenBig5(), .big5 = false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadsAsBig5(CountsOf(c.text)), c.big5) << c.name;
@@ -115,9 +116,10 @@ TEST(Big5EvidenceTest, TellsBig5FromGb18030) {
 
 TEST(Big5EvidenceTest, PiecesCountAsTheWhole) {
   for (const std::string& text :
-       {ToBig5(kTraditional) + "\xA4", Utf8ToText(kSimplified) + "\xB0\x80" + ToBig5("開會")}) {
+       {ToBig5(kTraditional) + "\xA4", Utf8ToText(kSimplified) + "\xB0\x80" + ToBig5("開會"),
+        GbThenBig5()}) {
     const TwoByteCounts whole = CountsOf(text);
-    for (size_t cut = 0; cut <= text.size(); ++cut) {
+    for (size_t cut = 0; cut <= text.size(); cut += 1 + text.size() / 500) {
       TwoByteCounter counter;
       counter.Count(std::string_view(text).substr(0, cut));
       counter.Count(std::string_view(text).substr(cut));
