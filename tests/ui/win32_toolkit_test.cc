@@ -553,6 +553,32 @@ TEST_F(Win32ToolkitTest, TheKeyboardReachesEverything) {
   }
 }
 
+// The help label reached with Tab draws the focus rectangle along its edge,
+// and takes it away with the focus.
+TEST_F(Win32ToolkitTest, TheHelpLabelDrawsItsFocus) {
+  toolkit_.ShowMainWindow();
+  HWND label = Control(ui::Control::kHelpLabel);
+  const auto top_edge = [this, label] {
+    toolkit_.WaitProcessingEvents(50);  // the redraw after the focus moved
+    RECT area;
+    GetClientRect(label, &area);
+    HDC dc = GetDC(label);
+    std::vector<COLORREF> pixels;
+    for (int x = 0; x < area.right; ++x) pixels.push_back(GetPixel(dc, x, 0));
+    ReleaseDC(label, dc);
+    return pixels;
+  };
+  ::SetFocus(Control(ui::Control::kBrowseButton));
+  const std::vector<COLORREF> without_focus = top_edge();
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);  // Start is disabled
+  ProcessEventsUntil([label] { return GetFocus() == label; });
+  ASSERT_EQ(GetFocus(), label);
+  EXPECT_NE(top_edge(), without_focus);
+  PostMessageW(label, WM_KEYDOWN, VK_TAB, 0);
+  ProcessEventsUntil([label] { return GetFocus() != label; });
+  EXPECT_EQ(top_edge(), without_focus);
+}
+
 TEST_F(Win32ToolkitTest, LessMotionFollowsTheDesktopsSetting) {
   BOOL animated = TRUE;
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animated, 0));
