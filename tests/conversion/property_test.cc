@@ -22,11 +22,15 @@
 #include "conversion/base64.h"
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
+#include "conversion/restore_job.h"
 #include "reference_document.h"
 #include "support/memory_file.h"
+#include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 #include "template_oracle.h"
+#include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/paths.h"
 #include "textops/text.h"
 
 namespace {
@@ -372,6 +376,35 @@ class InputExport {
   std::filesystem::path folder_;
 };
 
+// Restores the template file `file` and converts what that gives (a text
+// file, or a folder of them) again, through files in memory, and returns the
+// template file that the conversion writes; empty when a step fails.
+std::string RestoredAndConvertedAgain(const std::string& file) {
+  testing_support::MemoryFileSystem files;
+  files.AddFile("in/t.rux", file);
+  files.AddFolder("out");
+  files.AddFolder("back");
+  conversion::JobSettings settings;
+  settings.files = &files;
+  settings.output_folder = "out";
+  settings.piece_size = 1 + file.size() % 61;
+  std::string message;
+  if (!conversion::RestoreTemplateFile("in/t.rux", message, settings)) return std::string();
+  const std::string restored = message.substr(ToGb18030("文件已保存：").size());
+  settings.output_folder = "back";
+  const bool converted = restored.ends_with(".txt")
+                             ? conversion::ConvertTextFile(restored, message, settings)
+                             : conversion::ConvertTextFolder(restored, message, settings);
+  if (!converted) return std::string();
+  const std::string back = message.substr(ToGb18030("文件已保存：").size());
+  return files.Files().at(back);
+}
+
+// The title that the name `name` (UTF-8) has once it was a file name.
+std::string AsFileName(std::string_view name) {
+  return textops::TextToUtf8(textops::PortableFileName(ToGb18030(name)));
+}
+
 class ConversionPropertyTest : public ::testing::Test {
  protected:
   ConversionPropertyTest() : input_dir_(temp_.path() / "in"), run_dir_(temp_.path() / "run") {
@@ -408,6 +441,13 @@ class ConversionPropertyTest : public ::testing::Test {
     }
     EXPECT_EQ(RunFolder(), run_files_);
     ExpectSameFileInSmallPieces(bytes, name, written ? run_files_[output] : std::string());
+    // The way back: restored and converted again, the same template, but
+    // for a title that a file name cannot carry.
+    if (written) {
+      EXPECT_EQ(
+          RestoredAndConvertedAgain(run_files_[output]),
+          conversion::EncodeBase64(testing_support::ReferenceDocument(bytes, AsFileName(name))));
+    }
     return content;
   }
 
@@ -508,6 +548,13 @@ TEST_F(ConversionPropertyTest, FoldersReadBackFileByFileInNaturalOrder) {
       if (content) {
         EXPECT_EQ(content->template_title, folder);
         EXPECT_EQ(content->entries, expected);
+      }
+      // The way back, where every title is a name that a file can carry.
+      if (std::all_of(files.begin(), files.end(), [](const FolderFile& file) {
+            const std::string stem = file.name.substr(0, file.name.rfind('.'));
+            return !file.entry || AsFileName(stem) == stem;
+          })) {
+        EXPECT_EQ(RestoredAndConvertedAgain(run_files_[output]), run_files_[output]);
       }
     } else {
       EXPECT_EQ(message, ToGb18030("该文件夹中的txt文件内容都为空，或太少。"));
