@@ -2,7 +2,9 @@
 // file as it stands, and as the document of a template file (its Base64), in
 // memory. Every reading must end as read or as refused with a reason, never
 // otherwise; a reading tells its calls in order; and a document reads the
-// same whole and in small pieces.
+// same whole and in small pieces. Last, the input is converted as the text
+// file "notes.txt", and the template file, restored and converted again,
+// must come back byte for byte.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +12,13 @@
 #include <string_view>
 
 #include "conversion/base64.h"
+#include "conversion/conversion_job.h"
+#include "conversion/restore_job.h"
 #include "conversion/template_reader.h"
 #include "recorded_template.h"
 #include "support/memory_file.h"
+#include "support/memory_file_system.h"
+#include "textops/codepage.h"
 
 namespace {
 
@@ -46,6 +52,32 @@ Reading Read(const std::string& file, size_t piece_size) {
   return reading;
 }
 
+// Converts `bytes` as "in/notes.txt" into "out", restores "out/notes.rux"
+// into "back", and converts "back/notes.txt" into "again", all in one piece
+// on this thread (the job's own pieces would make every conversion allocate
+// megabytes): "again/notes.rux" must be "out/notes.rux".
+void ExpectTheWayBack(const std::string& bytes) {
+  testing_support::MemoryFileSystem files;
+  files.AddFile("in/notes.txt", bytes);
+  for (const char* folder : {"out", "back", "again"}) files.AddFolder(folder);
+  conversion::JobSettings settings;
+  settings.files = &files;
+  settings.piece_size = 4 * (2 * bytes.size() + 200);
+  settings.workers = 1;
+  std::string message;
+  settings.output_folder = "out";
+  if (!conversion::ConvertTextFile("in/notes.txt", message, settings)) return;
+  settings.output_folder = "back";
+  if (!conversion::RestoreTemplateFile("out/notes.rux", message, settings)) {
+    Fail("a template file written does not restore: " + textops::TextToUtf8(message));
+  }
+  settings.output_folder = "again";
+  if (!conversion::ConvertTextFile("back/notes.txt", message, settings) ||
+      files.Files().at("again/notes.rux") != files.Files().at("out/notes.rux")) {
+    Fail("restored and converted again, another template file");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !(piecewise.recorded == whole.recorded)) {
     Fail("another reading in small pieces");
   }
+  ExpectTheWayBack(bytes);
   return 0;
 }
