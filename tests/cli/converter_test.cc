@@ -18,6 +18,7 @@
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
 #include "support/faulty_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -241,34 +242,20 @@ TEST_F(ConverterTest, CommandLines) {
 
 // The system's files, except that the folder `folder` (a root) lists and opens
 // the files of the folder `stand_in`: a root converted without writing into it.
-class FolderStandIn final : public textops::FileSystem {
+class FolderStandIn final : public testing_support::ForwardingFileSystem {
  public:
   FolderStandIn(std::string folder, std::string stand_in)
       : folder_(std::move(folder)), stand_in_(std::move(stand_in)) {}
 
   std::unique_ptr<textops::SequentialFile> OpenSequentialFile(std::string_view path) override {
-    if (!path.starts_with(folder_)) return local_.OpenSequentialFile(path);
-    return local_.OpenSequentialFile(textops::JoinPath(stand_in_, path.substr(folder_.size())));
+    if (!path.starts_with(folder_)) return files_.OpenSequentialFile(path);
+    return files_.OpenSequentialFile(textops::JoinPath(stand_in_, path.substr(folder_.size())));
   }
-  std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override {
-    return local_.CreateFileReplacement(path);
-  }
-  bool FileExists(std::string_view path) override { return local_.FileExists(path); }
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
-    return local_.ListFiles(folder == folder_ ? stand_in_ : folder);
-  }
-  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
-    return local_.MoveToNewName(from, to);
-  }
-  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
-    return local_.CreateTemporaryFolder(folder);
-  }
-  bool RemoveFolderWithFiles(std::string_view folder) override {
-    return local_.RemoveFolderWithFiles(folder);
+    return files_.ListFiles(folder == folder_ ? stand_in_ : folder);
   }
 
  private:
-  textops::FileSystem& local_ = textops::LocalFileSystem();
   const std::string folder_;
   const std::string stand_in_;
 };

@@ -15,6 +15,7 @@
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
 #include "support/faulty_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
@@ -169,10 +170,13 @@ TEST(RestoreJobTest, TitlesNameEntriesOfTheOutputFolderOnly) {
 // Passes every call on to files in memory, and meddles: puts a file of the
 // user's at the first place that a move goes to, just before the move, or
 // requests a stop once the template file has been read a number of times.
-class MeddlingFiles final : public textops::FileSystem {
+class MeddlingFiles final : public testing_support::ForwardingFileSystem {
  public:
   MeddlingFiles(MemoryFileSystem& files, bool user_between, int reads_before_stop = -1)
-      : files_(files), user_between_(user_between), reads_before_stop_(reads_before_stop) {}
+      : ForwardingFileSystem(files),
+        memory_(files),
+        user_between_(user_between),
+        reads_before_stop_(reads_before_stop) {}
 
   std::stop_token stop() const { return stop_.get_token(); }
   // The reads of files opened here so far.
@@ -183,23 +187,10 @@ class MeddlingFiles final : public textops::FileSystem {
     if (!file) return nullptr;
     return std::make_unique<StoppingReader>(*this, std::move(file));
   }
-  std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override {
-    return files_.CreateFileReplacement(path);
-  }
-  bool FileExists(std::string_view path) override { return files_.FileExists(path); }
-  std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
-    return files_.ListFiles(folder);
-  }
   textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
-    if (user_between_) files_.AddFile(to, "the user's");
+    if (user_between_) memory_.AddFile(to, "the user's");
     user_between_ = false;
     return files_.MoveToNewName(from, to);
-  }
-  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
-    return files_.CreateTemporaryFolder(folder);
-  }
-  bool RemoveFolderWithFiles(std::string_view folder) override {
-    return files_.RemoveFolderWithFiles(folder);
   }
 
  private:
@@ -219,7 +210,7 @@ class MeddlingFiles final : public textops::FileSystem {
     const std::unique_ptr<textops::SequentialFile> file_;
   };
 
-  MemoryFileSystem& files_;
+  MemoryFileSystem& memory_;
   bool user_between_;
   const int reads_before_stop_;
   int reads_ = 0;

@@ -20,6 +20,7 @@
 
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -36,34 +37,17 @@ using textops::Utf8ToText;
 
 // The system's files, but the file `doomed` is removed right after a folder
 // is listed: it goes between the listing and the reading.
-class FilesRemovingAfterListing final : public textops::FileSystem {
+class FilesRemovingAfterListing final : public testing_support::ForwardingFileSystem {
  public:
   explicit FilesRemovingAfterListing(fs::path doomed) : doomed_(std::move(doomed)) {}
 
-  std::unique_ptr<textops::SequentialFile> OpenSequentialFile(std::string_view path) override {
-    return local_.OpenSequentialFile(path);
-  }
-  std::unique_ptr<textops::FileReplacement> CreateFileReplacement(std::string_view path) override {
-    return local_.CreateFileReplacement(path);
-  }
-  bool FileExists(std::string_view path) override { return local_.FileExists(path); }
   std::optional<std::vector<std::string>> ListFiles(std::string_view folder) override {
-    std::optional<std::vector<std::string>> names = local_.ListFiles(folder);
+    std::optional<std::vector<std::string>> names = files_.ListFiles(folder);
     fs::remove(doomed_);
     return names;
   }
-  textops::MoveResult MoveToNewName(std::string_view from, std::string_view to) override {
-    return local_.MoveToNewName(from, to);
-  }
-  std::optional<std::string> CreateTemporaryFolder(std::string_view folder) override {
-    return local_.CreateTemporaryFolder(folder);
-  }
-  bool RemoveFolderWithFiles(std::string_view folder) override {
-    return local_.RemoveFolderWithFiles(folder);
-  }
 
  private:
-  textops::FileSystem& local_ = textops::LocalFileSystem();
   const fs::path doomed_;
 };
 
