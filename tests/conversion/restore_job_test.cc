@@ -162,7 +162,7 @@ TEST(RestoreJobTest, TitlesNameEntriesOfTheOutputFolderOnly) {
     const std::string folder_name = *c.name == '\0' ? "未命名" : c.name;
     EXPECT_TRUE(folder.files.Files().contains(Out(folder_name + "/" + c.name + ".txt")));
     for (const auto& [path, bytes] : folder.files.Files()) {
-      EXPECT_TRUE(path == kInput || path.starts_with(Out(folder_name) + "/")) << path;
+      EXPECT_TRUE(path == kInput || path.starts_with(JoinPath(Out(folder_name), ""))) << path;
     }
   }
 }
