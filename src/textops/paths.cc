@@ -132,4 +132,8 @@ bool HasTextFileExtension(std::string_view path) {
   return CompareText(FileExtension(path), ".txt") == 0;
 }
 
+bool HasTemplateFileExtension(std::string_view path) {
+  return CompareText(FileExtension(path), ".rux") == 0;
+}
+
 }  // namespace textops

@@ -60,6 +60,11 @@ std::string PortableFileName(std::string_view name);
 // "notes.txt.bak" give false, "x.tar.txt" and ".txt" give true.
 bool HasTextFileExtension(std::string_view path);
 
+// True when the extension of `path` is exactly ".rux", in lower case: the
+// names that the program takes as template files, as HasTextFileExtension
+// does for text files.
+bool HasTemplateFileExtension(std::string_view path);
+
 }  // namespace textops
 
 #endif  // TEXTOPS_PATHS_H_

@@ -9,6 +9,7 @@
 
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
+#include "conversion/restore_job.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
 #include "textops/paths.h"
@@ -27,27 +28,119 @@ std::string Say(std::string_view utf8) { return textops::Utf8ToText(utf8); }
 constexpr std::string_view kErrorTitle = "错误";
 constexpr std::string_view kNoticeTitle = "提示";
 constexpr std::string_view kChooseTxtFile = "请选择正确的txt文件。";
+constexpr std::string_view kChooseRuxFile = "请选择正确的rux文件。";
 constexpr std::string_view kChooseFolder = "请选择正确的文件夹。";
 constexpr std::string_view kFilePrompt = "请选择文件路径：";
 constexpr std::string_view kFolderPrompt = "请选择文件夹路径：";
+constexpr std::string_view kTemplatePrompt = "请选择模板文件路径：";
 
-void Release(std::vector<std::string>& texts) {
-  for (std::string& text : texts) std::string().swap(text);
-  std::vector<std::string>().swap(texts);
+// The item values of the mode list.
+constexpr int kSingleFile = 0;
+constexpr int kFolder = 1;
+constexpr int kRestore = 2;
+
+// Why the file `path` cannot be taken: empty when it names an existing file
+// whose extension `has_extension` accepts, else `refusal`.
+std::string FileRefusal(textops::FileSystem& files, const std::string& path,
+                        bool (*has_extension)(std::string_view), std::string_view refusal) {
+  if (files.FileExists(path) && has_extension(path)) return std::string();
+  return Say(refusal);
 }
 
-// Why the file `path` cannot be converted: empty when it names an existing
-// file whose extension is exactly ".txt".
-std::string FileRefusal(textops::FileSystem& files, const std::string& path) {
-  if (files.FileExists(path) && textops::HasTextFileExtension(path)) return std::string();
-  return Say(kChooseTxtFile);
+std::string TextFileRefusal(textops::FileSystem& files, const std::string& path) {
+  return FileRefusal(files, path, textops::HasTextFileExtension, kChooseTxtFile);
 }
 
-// A path chosen in a dialog with OK: shows it, and enables Start when
-// `refusal` is empty; otherwise tells `refusal` and, once that box has been
+std::string TemplateFileRefusal(textops::FileSystem& files, const std::string& path) {
+  return FileRefusal(files, path, textops::HasTemplateFileExtension, kChooseRuxFile);
+}
+
+std::string FolderRefusal(textops::FileSystem& files, const std::string& path) {
+  return conversion::FolderRefusal(path, files);
+}
+
+// What a mode asks for and does, by the item value of the mode list; rows in
+// the order of the values.
+struct Operation {
+  int value;
+  std::string_view prompt;
+  // Browse cancelled, or what was chosen gone by the time Start is clicked.
+  std::string_view choose;
+  // Why `path` cannot be taken; empty when it can.
+  std::string (*refusal)(textops::FileSystem& files, const std::string& path);
+  // The job: true on success, with `message` as the jobs of the conversion
+  // library set it.
+  bool (*run)(std::string_view path, std::string& message, const conversion::JobSettings&);
+  std::string_view progress;  // followed by the percentage
+  // The open-file dialog's filter in the window definition; null for the
+  // folder dialog.
+  std::string_view WindowDefinition::*filter;
+};
+
+constexpr Operation kOperations[] = {
+    {.value = kSingleFile,
+     .prompt = kFilePrompt,
+     .choose = kChooseTxtFile,
+     .refusal = TextFileRefusal,
+     .run = conversion::ConvertTextFile,
+     .progress = "正在转换：",
+     .filter = &WindowDefinition::dialog_filter},
+    {.value = kFolder,
+     .prompt = kFolderPrompt,
+     .choose = kChooseFolder,
+     .refusal = FolderRefusal,
+     .run = conversion::ConvertTextFolder,
+     .progress = "正在转换：",
+     .filter = nullptr},
+    {.value = kRestore,
+     .prompt = kTemplatePrompt,
+     .choose = kChooseRuxFile,
+     .refusal = TemplateFileRefusal,
+     .run = conversion::RestoreTemplateFile,
+     .progress = "正在还原：",
+     .filter = &WindowDefinition::template_dialog_filter},
+};
+
+// The operation of the item value `value`; the folder's for a value that
+// the mode list does not hold.
+const Operation& OperationOf(int value) {
+  for (const Operation& operation : kOperations) {
+    if (operation.value == value) return operation;
+  }
+  return kOperations[kFolder];
+}
+
+// The operation of the item picked last. REQUIRES: an item has been picked.
+const Operation& OperationOfMode(const ProgramState& state, Toolkit& toolkit) {
+  return OperationOf(toolkit.ItemValue(state.mode));
+}
+
+// Runs the dialog of `operation`; true for OK.
+bool RunDialog(Toolkit& toolkit, const Operation& operation) {
+  if (operation.filter == nullptr) return toolkit.RunFolderDialog();
+  toolkit.SetFileDialogFilter(Say(MainWindowDefinition().*operation.filter));
+  return toolkit.RunFileDialog();
+}
+
+// The path that the dialog of `operation` holds: the last one chosen with OK.
+std::string ChosenPath(Toolkit& toolkit, const Operation& operation) {
+  return operation.filter == nullptr ? toolkit.FolderDialogPath() : toolkit.FileDialogFileName();
+}
+
+// The operation that takes the existing or missing `path` given at start or
+// dropped: a folder's, a template file's by its extension, else a text file's.
+const Operation& OperationFor(const std::string& path) {
+  if (textops::IsSameFolder(path, path)) return OperationOf(kFolder);  // an existing folder only
+  return OperationOf(textops::HasTemplateFileExtension(path) ? kRestore : kSingleFile);
+}
+
+// A path chosen in the dialog of `operation` with OK: shows it, and enables
+// Start when it can be taken; otherwise tells why and, once that box has been
 // closed, disables Start.
-void TakeChosenPath(Toolkit& toolkit, const std::string& path, const std::string& refusal) {
+void TakeChosenPath(ProgramState& state, Toolkit& toolkit, const std::string& path,
+                    const Operation& operation) {
   toolkit.SetText(Control::kPathBox, path);
+  const std::string refusal = operation.refusal(*state.files, path);
   if (refusal.empty()) {
     toolkit.SetEnabled(Control::kStartButton, true);
   } else {
@@ -56,12 +149,9 @@ void TakeChosenPath(Toolkit& toolkit, const std::string& path, const std::string
   }
 }
 
-void TakeChosenFile(ProgramState& state, Toolkit& toolkit, const std::string& path) {
-  TakeChosenPath(toolkit, path, FileRefusal(*state.files, path));
-}
-
-void TakeChosenFolder(ProgramState& state, Toolkit& toolkit, const std::string& path) {
-  TakeChosenPath(toolkit, path, conversion::FolderRefusal(path, *state.files));
+void Release(std::vector<std::string>& texts) {
+  for (std::string& text : texts) std::string().swap(text);
+  std::vector<std::string>().swap(texts);
 }
 
 // Puts the notice label's text of the window definition back.
@@ -100,10 +190,10 @@ void InitializeWindow(ProgramState& state, Toolkit& toolkit) {
 void SelectMode(ProgramState& state, Toolkit& toolkit) {
   state.mode = toolkit.SelectedIndex();
   toolkit.SetEnabled(Control::kModeList, false);
-  const int value = toolkit.ItemValue(state.mode);
+  const Operation& operation = OperationOfMode(state, toolkit);
   toolkit.SetText(Control::kPathBox, "");
   toolkit.SetEnabled(Control::kStartButton, false);
-  toolkit.SetText(Control::kPromptLabel, Say(value == 0 ? kFilePrompt : kFolderPrompt));
+  toolkit.SetText(Control::kPromptLabel, Say(operation.prompt));
   toolkit.WaitProcessingEvents(kWaitMilliseconds);
   toolkit.SetEnabled(Control::kModeList, true);
   toolkit.SetFocus(Control::kModeList);  // a keyboard user goes on from the list
@@ -112,25 +202,16 @@ void SelectMode(ProgramState& state, Toolkit& toolkit) {
 void BrowseForFile(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kBrowseButton, false);
   RestoreNotice(toolkit);
-  switch (state.mode) {
-    case 0:
-      if (toolkit.RunFileDialog()) {
-        TakeChosenFile(state, toolkit, toolkit.FileDialogFileName());
-      } else {
-        toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
-      }
-      break;
-    case 1:
-      if (toolkit.RunFolderDialog()) {
-        TakeChosenFolder(state, toolkit, toolkit.FolderDialogPath());
-      } else {
-        toolkit.ShowMessageBox(Say(kChooseFolder), Say(kErrorTitle));
-      }
-      break;
-    default:  // -1: nothing picked yet
-      toolkit.ShowMessageBox(Say("请选择正确的操作类型。"), Say(kErrorTitle));
-      toolkit.SetFocus(Control::kModeList);
-      break;
+  if (state.mode == -1) {  // nothing picked yet
+    toolkit.ShowMessageBox(Say("请选择正确的操作类型。"), Say(kErrorTitle));
+    toolkit.SetFocus(Control::kModeList);
+  } else {
+    const Operation& operation = OperationOfMode(state, toolkit);
+    if (RunDialog(toolkit, operation)) {
+      TakeChosenPath(state, toolkit, ChosenPath(toolkit, operation), operation);
+    } else {
+      toolkit.ShowMessageBox(Say(operation.choose), Say(kErrorTitle));
+    }
   }
   toolkit.WaitProcessingEvents(kWaitMilliseconds);
   toolkit.SetEnabled(Control::kBrowseButton, true);
@@ -140,22 +221,21 @@ void StartConversion(ProgramState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::kStartButton, false);
   toolkit.SetEnabled(Control::kModeList, false);
   toolkit.SetEnabled(Control::kBrowseButton, false);
-  const bool folder = state.mode == 1;
-  const std::string path = folder ? toolkit.FolderDialogPath() : toolkit.FileDialogFileName();
+  const Operation& operation = OperationOfMode(state, toolkit);
+  const std::string path = ChosenPath(toolkit, operation);
   conversion::JobProgress progress;
   conversion::JobSettings settings;
   settings.files = state.files;
   settings.progress = &progress;
   std::string message;
-  bool converted = false;
+  bool done = false;
   bool progress_shown = false;
   std::exception_ptr failure;  // memory running out, say: passed on to this thread
   toolkit.RunJobProcessingEvents(
       [&](std::stop_token stop) {
         settings.stop = std::move(stop);
         try {
-          converted = folder ? conversion::ConvertTextFolder(path, message, settings)
-                             : conversion::ConvertTextFile(path, message, settings);
+          done = operation.run(path, message, settings);
         } catch (...) {
           failure = std::current_exception();
         }
@@ -163,17 +243,18 @@ void StartConversion(ProgramState& state, Toolkit& toolkit) {
       progress,
       [&](int percent) {
         progress_shown = true;
-        toolkit.SetText(Control::kNoticeLabel, Say("正在转换：" + std::to_string(percent) + "%"));
+        toolkit.SetText(Control::kNoticeLabel,
+                        Say(std::string(operation.progress) + std::to_string(percent) + "%"));
       });
   if (failure) std::rethrow_exception(failure);
   toolkit.SetEnabled(Control::kModeList, true);
   toolkit.SetEnabled(Control::kBrowseButton, true);
-  if (converted) {
+  if (done) {
     toolkit.SetText(Control::kNoticeLabel, message);
     toolkit.ShowMessageBox(Say("操作成功。"), Say(kNoticeTitle));
   } else if (message.empty()) {
     // The job found nothing at the path: it has gone since Browse.
-    toolkit.ShowMessageBox(Say(folder ? kChooseFolder : kChooseTxtFile), Say(kErrorTitle));
+    toolkit.ShowMessageBox(Say(operation.choose), Say(kErrorTitle));
   } else {
     if (progress_shown) RestoreNotice(toolkit);
     toolkit.ShowMessageBox(message, Say(kErrorTitle));
@@ -181,22 +262,21 @@ void StartConversion(ProgramState& state, Toolkit& toolkit) {
 }
 
 void TakeGivenPath(ProgramState& state, Toolkit& toolkit, const std::string& path) {
+  const Operation& operation = OperationFor(path);
   if (!textops::FileExists(path)) {
-    toolkit.ShowMessageBox(Say(kChooseTxtFile), Say(kErrorTitle));
+    toolkit.ShowMessageBox(Say(operation.choose), Say(kErrorTitle));
     return;
   }
-  const bool folder = textops::IsSameFolder(path, path);  // true for an existing folder only
-  state.mode = ItemWithValue(toolkit, folder ? 1 : 0);
+  state.mode = ItemWithValue(toolkit, operation.value);
   toolkit.SelectItem(state.mode);
-  toolkit.SetText(Control::kPromptLabel, Say(folder ? kFolderPrompt : kFilePrompt));
+  toolkit.SetText(Control::kPromptLabel, Say(operation.prompt));
   RestoreNotice(toolkit);
-  if (folder) {
+  if (operation.filter == nullptr) {
     toolkit.HoldFolderDialogPath(path);
-    TakeChosenFolder(state, toolkit, path);
   } else {
     toolkit.HoldFileDialogFileName(path);
-    TakeChosenFile(state, toolkit, path);
   }
+  TakeChosenPath(state, toolkit, path, operation);
 }
 
 void ShowNextHelpPage(ProgramState& state, Toolkit& toolkit) {

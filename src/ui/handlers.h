@@ -39,35 +39,38 @@ void InitializeWindow(ProgramState& state, Toolkit& toolkit);
 
 // An item of the mode list has been picked (also the one already selected):
 // takes the mode, empties the path box, disables Start, sets the prompt for
-// a file (item value 0) or a folder, and keeps the list disabled through a
-// wait of 333 ms that dispatches events.
+// a text file (item value 0), a template file (2) or a folder (any other),
+// and keeps the list disabled through a wait of 333 ms that dispatches events.
 void SelectMode(ProgramState& state, Toolkit& toolkit);
 
 // The Browse button has been clicked: restores the notice label, then by the
-// mode runs the open-file dialog and enables Start for an acceptable file
-// (mode 0), or runs the folder dialog and enables Start for an acceptable
-// folder (mode 1), or asks for a mode and gives the mode list the focus
-// (mode -1). A path that is not acceptable gets a box that says why: for a
-// folder, that it cannot be read or holds no text file
-// (conversion::FolderRefusal). Keeps the button disabled through a wait of
-// 333 ms that dispatches events.
+// mode runs the open-file dialog and enables Start for an acceptable text
+// file (mode 0) or template file (mode 2, the dialog showing "*.rux"), or
+// runs the folder dialog and enables Start for an acceptable folder (mode 1),
+// or asks for a mode and gives the mode list the focus (mode -1). A path that
+// is not acceptable gets a box that says why: for a folder, that it cannot be
+// read or holds no text file (conversion::FolderRefusal). Keeps the button
+// disabled through a wait of 333 ms that dispatches events.
 void BrowseForFile(ProgramState& state, Toolkit& toolkit);
 
 // The Start button has been clicked: disables it and converts the file that
 // the open-file dialog holds (mode 0) or the folder that the folder dialog
-// holds (mode 1); tells the outcome in a message box and, on success, in the
-// notice label. A file or folder gone since Browse is refused as Browse
-// refuses it. The conversion runs on a worker thread while the toolkit
-// dispatches events (Toolkit::RunJobProcessingEvents), with the mode list and
-// Browse disabled until it has ended; a conversion that takes more than about
-// half a second shows "正在转换：37%" in the notice label meanwhile, which a
-// failure then puts back to the notice of the window definition. Closing the
-// window stops the conversion, which then writes nothing.
+// holds (mode 1), or restores the template file that the open-file dialog
+// holds into the run directory (mode 2); tells the outcome in a message box
+// and, on success, in the notice label. A file or folder gone since Browse is
+// refused as Browse refuses it. The job runs on a worker thread while the
+// toolkit dispatches events (Toolkit::RunJobProcessingEvents), with the mode
+// list and Browse disabled until it has ended; a job that takes more than
+// about half a second shows "正在转换：37%" ("正在还原：37%" for a restore)
+// in the notice label meanwhile, which a failure then puts back to the notice
+// of the window definition. Closing the window stops the job, which then
+// writes nothing.
 void StartConversion(ProgramState& state, Toolkit& toolkit);
 
 // A path given at start or dropped onto the window (`path`, full): taken as
 // if chosen with Browse and OK. The mode list shows the mode for its kind
-// (folder, or file) and the prompt follows; the notice label is restored; the
+// (folder; file ending in ".rux", restored; any other file) and the prompt
+// follows; the notice label is restored; the
 // mode's dialog holds the path as its last choice; the path box shows it and
 // Start is enabled when it is acceptable, else a box tells why, as after
 // Browse. A path that does not exist is refused with a box, and nothing else

@@ -1,4 +1,4 @@
-// The three help pages that the help label pages through, one per click.
+// The four help pages that the help label pages through, one per click.
 #ifndef UI_HELP_PAGES_H_
 #define UI_HELP_PAGES_H_
 
@@ -7,7 +7,7 @@
 
 namespace ui {
 
-// Appends the three help pages, in order, to `pages`, as texts in the
+// Appends the four help pages, in order, to `pages`, as texts in the
 // program's code page with CR LF line breaks.
 void LoadHelpPages(std::vector<std::string>& pages);
 

@@ -36,6 +36,7 @@
 #include <thread>
 #include <utility>
 
+#include "textops/codepage.h"
 #include "ui/qt_controls.h"
 #include "ui/qt_dialogs.h"
 
@@ -210,6 +211,7 @@ QWidget* QtToolkit::Widget(Control control) const { return controls_[static_cast
 void QtToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvents events) {
   definition_ = &definition;
   events_ = std::move(events);
+  dialog_filter_ = definition.dialog_filter;
   window_ = std::make_unique<MainWindow>(*this);
   window_->setObjectName(FromUtf8(definition.name));
   // A caption, a system menu and a close button; no minimize, no maximize.
@@ -395,10 +397,14 @@ void QtToolkit::SetFileDialogKind(FileDialogKind kind) { dialog_kind_ = kind; }
 
 void QtToolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_ = ToQString(folder); }
 
+void QtToolkit::SetFileDialogFilter(std::string_view filter) {
+  dialog_filter_ = textops::TextToUtf8(filter);
+}
+
 bool QtToolkit::RunFileDialog() {
   if (closed_) return false;
   const BusyScope busy(*this);
-  return ExecFileDialog(DialogPlace(), dialog_kind_, definition_->dialog_filter, dialog_file_name_);
+  return ExecFileDialog(DialogPlace(), dialog_kind_, dialog_filter_, dialog_file_name_);
 }
 
 std::string QtToolkit::FileDialogFileName() { return dialog_file_name_; }

@@ -62,6 +62,7 @@ class QtToolkit final : public Toolkit {
   int ItemValue(int index) override;
   void SetFileDialogKind(FileDialogKind kind) override;
   void SetFileDialogFolder(std::string_view folder) override;
+  void SetFileDialogFilter(std::string_view filter) override;
   bool RunFileDialog() override;
   std::string FileDialogFileName() override;
   bool RunFolderDialog() override;
@@ -119,6 +120,7 @@ class QtToolkit final : public Toolkit {
   QTimer* timer_ = nullptr;
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   QString dialog_folder_;
+  std::string dialog_filter_;       // UTF-8, in the window definition's form
   std::string dialog_file_name_;    // in the program's code page
   std::string dialog_folder_path_;  // in the program's code page
   bool closed_ = false;

@@ -78,6 +78,10 @@ class Toolkit {
   // Open-file dialog: its kind and its initial folder.
   virtual void SetFileDialogKind(FileDialogKind kind) = 0;
   virtual void SetFileDialogFolder(std::string_view folder) = 0;
+  // Open-file dialog: its filter, in the "description|pattern" form of the
+  // window definition (but a text in the program's code page); the
+  // definition's dialog_filter until set.
+  virtual void SetFileDialogFilter(std::string_view filter) = 0;
   // Runs the open-file dialog modally. OK gives true, and FileDialogFileName
   // then gives the chosen full path; cancel gives false and leaves the held
   // file name as it was.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "textops/codepage.h"
 #include "ui/help_pages.h"
 #include "ui/win32_dialogs.h"
 
@@ -212,6 +213,7 @@ int Win32Toolkit::Scale(int pixels) const { return MulDiv(pixels, dpi_, USER_DEF
 void Win32Toolkit::CreateMainWindow(const WindowDefinition& definition, WindowEvents events) {
   definition_ = &definition;
   events_ = std::move(events);
+  dialog_filter_ = definition.dialog_filter;
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
   window_class.lpfnWndProc = WindowProcedure;
@@ -631,11 +633,14 @@ void Win32Toolkit::SetFileDialogKind(FileDialogKind kind) { dialog_kind_ = kind;
 
 void Win32Toolkit::SetFileDialogFolder(std::string_view folder) { dialog_folder_ = ToWide(folder); }
 
+void Win32Toolkit::SetFileDialogFilter(std::string_view filter) {
+  dialog_filter_ = textops::TextToUtf8(filter);
+}
+
 bool Win32Toolkit::RunFileDialog() {
   if (closed_) return false;
   const BusyScope busy(*this);
-  return ExecFileDialog(window_, dialog_folder_, dialog_kind_, definition_->dialog_filter,
-                        dialog_file_name_);
+  return ExecFileDialog(window_, dialog_folder_, dialog_kind_, dialog_filter_, dialog_file_name_);
 }
 
 std::string Win32Toolkit::FileDialogFileName() { return dialog_file_name_; }

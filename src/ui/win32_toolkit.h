@@ -59,6 +59,7 @@ class Win32Toolkit final : public Toolkit {
   int ItemValue(int index) override;
   void SetFileDialogKind(FileDialogKind kind) override;
   void SetFileDialogFolder(std::string_view folder) override;
+  void SetFileDialogFilter(std::string_view filter) override;
   bool RunFileDialog() override;
   std::string FileDialogFileName() override;
   bool RunFolderDialog() override;
@@ -150,6 +151,7 @@ class Win32Toolkit final : public Toolkit {
   int busy_ = 0;  // the busy scopes open, nested
   FileDialogKind dialog_kind_ = FileDialogKind::kOpenExistingFile;
   std::wstring dialog_folder_;
+  std::string dialog_filter_;     // UTF-8, in the window definition's form
   std::string dialog_file_name_;  // in the program's code page
   std::string folder_path_;       // in the program's code page
   bool closed_ = false;

@@ -42,7 +42,7 @@ constexpr std::array<AccessibleName, 2> kAccessibleNames{{
     {.control = Control::kPathBox, .label = Control::kPromptLabel},
 }};
 
-constexpr std::array<ListItem, 2> kModeItems{{{"单文件", 0}, {"文件夹", 1}}};
+constexpr std::array<ListItem, 3> kModeItems{{{"单文件", 0}, {"文件夹", 1}, {"模板还原", 2}}};
 
 constexpr WindowDefinition kMainWindow{
     .name = "主窗口",
@@ -57,6 +57,7 @@ constexpr WindowDefinition kMainWindow{
     .timer_period_ms = 222,
     .dialog_name = "通用对话框1",
     .dialog_filter = "Txt文件(*.txt)|*.txt",
+    .template_dialog_filter = "模板文件(*.rux)|*.rux",
 };
 
 }  // namespace

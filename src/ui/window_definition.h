@@ -85,8 +85,10 @@ struct WindowDefinition {
   std::string_view timer_name;
   int timer_period_ms;  // the timer runs from the window's creation
   std::string_view dialog_name;
-  // The open-file dialog's filter in the "description|pattern" form.
+  // The open-file dialog's filter in the "description|pattern" form: for a
+  // text file, and for a template file to restore.
   std::string_view dialog_filter;
+  std::string_view template_dialog_filter;
 };
 
 // The definition of the program's main window.

@@ -45,10 +45,11 @@ TEST(PathsTest, ExtensionAndNameWithoutExtension) {
   }
 }
 
-TEST(PathsTest, LastPathPartAndTextFileExtension) {
+TEST(PathsTest, LastPathPartAndTextOrTemplateFileExtension) {
   struct Case {
     std::string_view path, last_part;
     bool text_file;
+    bool template_file = false;
   };
   const Case cases[] = {
       {.path = "/a/notes.txt", .last_part = "notes.txt", .text_file = true},
@@ -60,6 +61,12 @@ TEST(PathsTest, LastPathPartAndTextFileExtension) {
       {.path = "/a/notes.Txt", .last_part = "notes.Txt", .text_file = false},
       {.path = "/a/notes.txt.bak", .last_part = "notes.txt.bak", .text_file = false},
       {.path = "/a/notes", .last_part = "notes", .text_file = false},
+      {.path = "/a/notes.rux", .last_part = "notes.rux", .text_file = false, .template_file = true},
+      {.path = "/a/.rux", .last_part = ".rux", .text_file = false, .template_file = true},
+      {.path = "/a/x.txt.rux", .last_part = "x.txt.rux", .text_file = false, .template_file = true},
+      {.path = "/a/x.rux.txt", .last_part = "x.rux.txt", .text_file = true},
+      {.path = "/a/notes.RUX", .last_part = "notes.RUX", .text_file = false},
+      {.path = "/a/notes.rux.bak", .last_part = "notes.rux.bak", .text_file = false},
       {.path = "notes", .last_part = "notes", .text_file = false},
       {.path = "/", .last_part = "", .text_file = false},
       {.path = "", .last_part = "", .text_file = false},
@@ -72,6 +79,7 @@ TEST(PathsTest, LastPathPartAndTextFileExtension) {
   for (const Case& c : cases) {
     EXPECT_EQ(LastPathPart(c.path), c.last_part) << c.path;
     EXPECT_EQ(HasTextFileExtension(c.path), c.text_file) << c.path;
+    EXPECT_EQ(HasTemplateFileExtension(c.path), c.template_file) << c.path;
   }
 }
 

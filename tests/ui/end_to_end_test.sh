@@ -167,15 +167,15 @@ first_caption=$(xdotool getwindowname "$main")
 caption_moved() { [[ $(xdotool getwindowname "$main") != "$first_caption" ]]; }
 wait_for 20 caption_moved || fail "the caption stands still"
 
-# Picks the item at $1 quarters of the list's height: open the list, then
-# click the item.
+# Picks the item $1 (from 0) of the list's three: open the list, then click
+# the middle of the item.
 pick_mode() {
   click_in "$main" 36 14
   wait_for 50 list_open || fail "the mode list did not open"
   popup=$(xdotool search --onlyvisible --class tabulon-forge | grep -vx "$main" | head -1)
   sleep 0.6  # the list ignores a release that comes as soon as it opened
   geometry "$popup"
-  click_in "$popup" $((width / 2)) $((height * $1 / 4))
+  click_in "$popup" $((width / 2)) $((height * (2 * $1 + 1) / 6))
   wait_for 50 eval '! list_open' || fail "the mode list did not close"
   sleep 0.5  # SelectMode's wait
 }
@@ -223,7 +223,7 @@ check_rux() {
   [[ $(wc -c <"$1") == "${#expected}" ]] || fail "$1 has extra bytes"
 }
 
-pick_mode 1  # 单文件
+pick_mode 0  # 单文件
 
 # Browse: the dialog opens with Qt's Chinese texts; type the path, OK.
 browse_to "打开" "$work/输入/笔记 一.txt"
@@ -236,7 +236,7 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="笔记 一">\
 
 # Folder mode: the folder dialog, one entry per text file that has lines, in
 # natural order of the names (gbk before 笔记).
-pick_mode 3  # 文件夹
+pick_mode 1  # 文件夹
 browse_to "查找目录" "$work/mixed"
 start_conversion
 printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="mixed">\r\n<entry title="gbk">\r\n<content>中文</content>\r\n<content>第二行</content>\r\n</entry>\r\n<entry title="笔记">\r\n<content>一</content>\r\n<content>二</content>\r\n</entry>\r\n</template>' |

@@ -117,6 +117,7 @@ void FakeToolkit::CreateMainWindow(const WindowDefinition& definition, WindowEve
     enabled_[static_cast<int>(row.control)] = row.enabled;
   }
   caption_ = textops::Utf8ToText(definition.caption);
+  dialog_filter_ = definition.dialog_filter;
 }
 
 void FakeToolkit::ShowMainWindow() {
@@ -179,6 +180,11 @@ void FakeToolkit::SetFileDialogKind(FileDialogKind kind) {
 void FakeToolkit::SetFileDialogFolder(std::string_view folder) {
   dialog_folder_ = std::string(folder);
   Log("dialog folder " + textops::TextToUtf8(folder));
+}
+
+void FakeToolkit::SetFileDialogFilter(std::string_view filter) {
+  dialog_filter_ = textops::TextToUtf8(filter);
+  Log("dialog filter " + dialog_filter_);
 }
 
 bool FakeToolkit::RunFileDialog() {

@@ -94,16 +94,19 @@ class FakeToolkit final : public Toolkit {
   const std::vector<MessageBoxShown>& message_boxes() const { return message_boxes_; }
   // Every operation of the handlers, in order, one line each, in UTF-8:
   // "text 编辑框1 = ...", "description 透明标签3 = ...", "caption ...", "disable 按钮2", "enable
-  // 按钮2", "focus 组合框1", "dialog kind open-existing", "dialog folder /x", "dialog ok /x/a.txt",
-  // "dialog cancel", "folder dialog ok /x", "folder dialog cancel", "box 错误: ...", "wait 333
-  // begin", "wait 333 end", "job begin", "job end", "shown", "closed", "end 1", "select 1", "dialog
-  // holds /x/a.txt", "folder dialog holds /x", "drop refused /x".
+  // 按钮2", "focus 组合框1", "dialog kind open-existing", "dialog folder /x", "dialog filter
+  // Txt文件(*.txt)|*.txt", "dialog ok /x/a.txt", "dialog cancel", "folder dialog ok /x", "folder
+  // dialog cancel", "box 错误: ...", "wait 333 begin", "wait 333 end", "job begin", "job end",
+  // "shown", "closed", "end 1", "select 1", "dialog holds /x/a.txt", "folder dialog holds /x",
+  // "drop refused /x".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int dialog_runs() const { return dialog_runs_; }
   int folder_dialog_runs() const { return folder_dialog_runs_; }
   std::optional<FileDialogKind> dialog_kind() const { return dialog_kind_; }
   const std::string& dialog_folder() const { return dialog_folder_; }
+  // The open-file dialog's filter, in UTF-8: the window definition's until set.
+  const std::string& dialog_filter() const { return dialog_filter_; }
   bool created() const { return definition_ != nullptr; }
   bool shown() const { return shown_; }
   bool closed() const { return closed_; }
@@ -127,6 +130,7 @@ class FakeToolkit final : public Toolkit {
   int ItemValue(int index) override;
   void SetFileDialogKind(FileDialogKind kind) override;
   void SetFileDialogFolder(std::string_view folder) override;
+  void SetFileDialogFilter(std::string_view filter) override;
   bool RunFileDialog() override;
   std::string FileDialogFileName() override;
   bool RunFolderDialog() override;
@@ -159,6 +163,7 @@ class FakeToolkit final : public Toolkit {
   int selected_index_ = -1;
   std::optional<FileDialogKind> dialog_kind_;
   std::string dialog_folder_;
+  std::string dialog_filter_;  // UTF-8
   std::string dialog_file_name_;
   int dialog_runs_ = 0;
   std::deque<std::optional<std::string>> dialog_answers_;

@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "conversion/conversion_job.h"
 #include "fake_toolkit.h"
 #include "support/faulty_file_system.h"
 #include "support/slow_files.h"
@@ -50,6 +51,13 @@ constexpr char kCannotReadFolder[] = "错误: 无法读取文件夹：";
 constexpr char kCannotReadFile[] = "错误: 无法读取文件：";
 constexpr char kNoOperation[] = "错误: 请选择正确的操作类型。";
 constexpr char kSuccess[] = "提示: 操作成功。";
+constexpr char kTemplatePrompt[] = "请选择模板文件路径：";
+constexpr char kWrongTemplate[] = "错误: 请选择正确的rux文件。";
+// What the restore job says of bad.rux, whose first byte is outside Base64.
+constexpr char kNotATemplate[] = "错误: 该rux文件不是有效的模板文件：Base64 编码有误";
+// The open-file dialog's filters, as the log shows them set.
+constexpr char kTextFilter[] = "dialog filter Txt文件(*.txt)|*.txt";
+constexpr char kTemplateFilter[] = "dialog filter 模板文件(*.rux)|*.rux";
 
 // The worked example: abc.txt holding "one", CR LF, "two" gives these
 // 208 characters in abc.rux.
@@ -70,6 +78,10 @@ class Window {
       std::filesystem::create_directories(dir_.Path(name).parent_path());
       WriteFile(dir_.Path(name), "one\r\ntwo");
     }
+    // The template of abc.txt under other names, and a file that is no template.
+    for (const char* name : {"sent.rux", "sent.RUX", "sent.rux.bak"})
+      WriteFile(dir_.Path(name), kAbcRux);
+    WriteFile(dir_.Path("bad.rux"), "!not a template");
     std::filesystem::create_directory(dir_.path() / "no texts/sub.txt");
     WriteFile(dir_.path() / "empty.txt", "");
     std::filesystem::create_directory(dir_.path() / "empty texts");
@@ -78,8 +90,12 @@ class Window {
     fake_.CreateMainWindow(MainWindowDefinition(), BindHandlers(state_, fake_));
     InitializeWindow(state_, fake_);
     fake_.ShowMainWindow();
+    initial_names_ = testing_support::NamesIn(dir_.path());
   }
   ~Window() { ReleaseProgramState(state_); }
+
+  // The names in the run directory at start, sorted.
+  const std::vector<std::string>& initial_names() const { return initial_names_; }
 
   FakeToolkit& fake() { return fake_; }
   ProgramState& state() { return state_; }
@@ -121,6 +137,7 @@ class Window {
   FakeToolkit fake_;
   ProgramState state_ = CreateProgramState();
   testing_support::FaultyFileSystem unlistable_{textops::LocalFileSystem()};
+  std::vector<std::string> initial_names_;
 };
 
 std::vector<std::string> Boxes(const FakeToolkit& fake) {
@@ -143,7 +160,8 @@ struct Expected {
   int folder_dialog_runs = 0;
   // Every pick ends with the focus on the mode list.
   std::optional<Control> focus = Control::kModeList;
-  std::vector<std::string> outputs = {};  // .rux files in the run directory
+  // The names in the run directory that the window did not start with.
+  std::vector<std::string> outputs = {};
 };
 
 struct Scenario {
@@ -345,7 +363,7 @@ TEST(HandlersTest, Scenarios) {
                     .notice = Saved("link.rux"),
                     .boxes = {kSuccess},
                     .dialog_runs = 1,
-                    .outputs = {"link.rux"}}},
+                    .outputs = {"link.rux", "link.txt"}}},
       {.name = "a dangling symbolic link is refused",
        .act =
            [](Window& w) {
@@ -353,8 +371,11 @@ TEST(HandlersTest, Scenarios) {
              w.Pick(0);
              w.Browse("dangling.txt");
            },
-       .expected =
-           {.mode = 0, .path_box = "{dir}/dangling.txt", .boxes = {kWrongFile}, .dialog_runs = 1}},
+       .expected = {.mode = 0,
+                    .path_box = "{dir}/dangling.txt",
+                    .boxes = {kWrongFile},
+                    .dialog_runs = 1,
+                    .outputs = {"dangling.txt"}}},
 #endif
       {.name = "a file that a folder replaced after Browse cannot be read: named, not empty",
        .act =
@@ -656,9 +677,95 @@ TEST(HandlersTest, Scenarios) {
              w.Pick(1);
            },
        .expected = {.mode = 1, .prompt = kFolderPrompt}},
+      // Restoring a template.
+      {.name = "template mode",
+       .act = [](Window& w) { w.Pick(2); },
+       .expected = {.mode = 2, .prompt = kTemplatePrompt}},
+      {.name = "template mode: cancel",
+       .act =
+           [](Window& w) {
+             w.Pick(2);
+             w.Browse(std::nullopt);
+           },
+       .expected =
+           {.mode = 2, .prompt = kTemplatePrompt, .boxes = {kWrongTemplate}, .dialog_runs = 1}},
+      {.name = "template mode: Start restores the template, not a text file chosen before",
+       .act =
+           [](Window& w) {
+             w.Pick(0);
+             w.Browse("notes.txt");
+             w.Pick(2);
+             w.Browse("sent.rux");
+             w.Start();
+           },
+       .expected = {.mode = 2,
+                    .path_box = "{dir}/sent.rux",
+                    .prompt = kTemplatePrompt,
+                    .notice = Saved("abc (2).txt"),  // abc.txt is there already
+                    .boxes = {kSuccess},
+                    .dialog_runs = 2,
+                    .outputs = {"abc (2).txt"}}},
+      {.name = "template mode: a template that does not read is reported by the job",
+       .act =
+           [](Window& w) {
+             w.Pick(2);
+             w.Browse("bad.rux");
+             w.Start();
+           },
+       .expected = {.mode = 2,
+                    .path_box = "{dir}/bad.rux",
+                    .prompt = kTemplatePrompt,
+                    .boxes = {kNotATemplate},
+                    .dialog_runs = 1}},
+      {.name =
+           "template mode: a template removed between Browse and Start is refused as Browse does",
+       .act =
+           [](Window& w) {
+             w.Pick(2);
+             w.Browse("sent.rux");
+             std::filesystem::remove(w.dir() / "sent.rux");
+             w.Start();
+           },
+       .expected = {.mode = 2,
+                    .path_box = "{dir}/sent.rux",
+                    .prompt = kTemplatePrompt,
+                    .boxes = {kWrongTemplate},
+                    .dialog_runs = 1}},
+      {.name = "single file after an acceptable template empties the path and disables Start",
+       .act =
+           [](Window& w) {
+             w.Pick(2);
+             w.Browse("sent.rux");
+             w.Pick(0);
+           },
+       .expected = {.mode = 0, .dialog_runs = 1}},
+      {.name = "a dropped template selects template mode and enables Start",
+       .act = [](Window& w) { w.Drop("sent.rux"); },
+       .expected = {.mode = 2,
+                    .path_box = "{dir}/sent.rux",
+                    .prompt = kTemplatePrompt,
+                    .start_enabled = true,
+                    .focus = std::nullopt}},
+      {.name = "a dropped template that does not exist is refused as a template",
+       .act = [](Window& w) { w.Drop("gone.rux"); },
+       .expected = {.boxes = {kWrongTemplate}, .focus = std::nullopt}},
   };
   for (const char* name : {"notes.TXT", "notes.Txt", "notes", "notes.txt.bak", "gone.txt"}) {
     scenarios.push_back(RefusedFile(name));
+  }
+  // Template mode takes a template file as single file takes a text file.
+  for (const char* name : {"notes.txt", "sent.RUX", "sent.rux.bak", "gone.rux"}) {
+    scenarios.push_back({.name = std::string(name) + " is shown and refused as a template",
+                         .act =
+                             [name](Window& w) {
+                               w.Pick(2);
+                               w.Browse(name);
+                             },
+                         .expected = {.mode = 2,
+                                      .path_box = "{dir}/" + std::string(name),
+                                      .prompt = kTemplatePrompt,
+                                      .boxes = {kWrongTemplate},
+                                      .dialog_runs = 1}});
   }
   for (const auto& [name, output] : {std::pair{"notes.txt", "notes.rux"},
                                      {"x.tar.txt", "x.tar.rux"},
@@ -692,12 +799,10 @@ TEST(HandlersTest, Scenarios) {
     EXPECT_TRUE(fake.Enabled(Control::kBrowseButton));
     EXPECT_TRUE(fake.Enabled(Control::kModeList));
     EXPECT_FALSE(fake.Enabled(Control::kPathBox));
+    const std::vector<std::string> names = testing_support::NamesIn(window.dir());
     std::vector<std::string> outputs;
-    for (const auto& entry : std::filesystem::directory_iterator(window.dir())) {
-      const std::string name = Utf8String(entry.path().filename());
-      if (name.ends_with(".rux")) outputs.push_back(name);
-    }
-    std::sort(outputs.begin(), outputs.end());
+    std::set_difference(names.begin(), names.end(), window.initial_names().begin(),
+                        window.initial_names().end(), std::back_inserter(outputs));
     EXPECT_EQ(outputs, expected.outputs);
   }
 }
@@ -715,7 +820,7 @@ TEST(HandlersTest, InitializeWindowSetsUpTheDialogAndLoadsThePagesThenTheCaption
   EXPECT_EQ(state.mode, -1);
   EXPECT_EQ(state.help_page_index, 1);
   EXPECT_EQ(state.marquee_position, 0);
-  EXPECT_EQ(state.help_pages.size(), 3u);
+  EXPECT_EQ(state.help_pages.size(), 4u);
   EXPECT_EQ(state.caption_characters.size(), 24u);
   EXPECT_EQ(fake.dialog_kind(), FileDialogKind::kOpenExistingFile);
   // No text and no state of a control changes: only the dialog is set up.
@@ -743,7 +848,7 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
   window.Browse("notes.txt.bak");
   EXPECT_EQ(fake.log(),
             (std::vector<std::string>{
-                "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
+                "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice, kTextFilter,
                 "dialog ok " + dir + "notes.txt.bak", "text 编辑框1 = " + dir + "notes.txt.bak",
                 std::string("box ") + kWrongFile, "disable 按钮2", "wait 333 begin", "wait 333 end",
                 "enable 按钮1"}));
@@ -757,7 +862,7 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
   EXPECT_EQ(
       fake.log(),
       (std::vector<std::string>{
-          "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice,
+          "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice, kTextFilter,
           "dialog ok " + dir + "notes.txt", "text 编辑框1 = " + dir + "notes.txt", "enable 按钮2",
           "wait 333 begin", "wait 333 end", "enable 按钮1", "disable 按钮2", "disable 组合框1",
           "disable 按钮1", "job begin", "job end", "enable 组合框1", "enable 按钮1",
@@ -795,9 +900,22 @@ TEST(HandlersTest, EachHandlerTakesItsStepsInOrder) {
                                       "enable 按钮1",
                                       "text 透明标签2 = 文件已保存：" + dir + "texts.rux",
                                       std::string("box ") + kSuccess}));
+
+  window.Pick(2);
+  fake.ClearLog();
+  window.Browse("sent.rux");
+  window.Start();
+  EXPECT_EQ(
+      fake.log(),
+      (std::vector<std::string>{
+          "disable 按钮1", std::string("text 透明标签2 = ") + kInitialNotice, kTemplateFilter,
+          "dialog ok " + dir + "sent.rux", "text 编辑框1 = " + dir + "sent.rux", "enable 按钮2",
+          "wait 333 begin", "wait 333 end", "enable 按钮1", "disable 按钮2", "disable 组合框1",
+          "disable 按钮1", "job begin", "job end", "enable 组合框1", "enable 按钮1",
+          "text 透明标签2 = 文件已保存：" + dir + "abc (2).txt", std::string("box ") + kSuccess}));
 }
 
-TEST(HandlersTest, AConversionWritesTheWorkedExample) {
+TEST(HandlersTest, TheWorkedExampleGoesThereAndBack) {
   Window window;
   window.Pick(0);
   window.Browse("abc.txt");
@@ -809,19 +927,25 @@ TEST(HandlersTest, AConversionWritesTheWorkedExample) {
   window.BrowseFolder("abc");
   window.Start();
   EXPECT_EQ(ReadFile(window.dir() / "abc.rux"), kAbcRux);
+  // Restored beside abc.txt, with a byte-order mark and CR LF after each line.
+  window.Pick(2);
+  window.Browse("abc.rux");
+  window.Start();
+  EXPECT_EQ(ReadFile(window.dir() / "abc (2).txt"), "\xEF\xBB\xBFone\r\ntwo\r\n");
 }
 
 TEST(HandlersTest, HelpClicksTurnThePagesInEveryMode) {
   Window window;
   const std::vector<std::string>& pages = window.state().help_pages;
-  ASSERT_EQ(pages.size(), 3u);
-  // Click k shows page ((k - 1) mod 3) + 1, byte for byte.
-  for (int click = 1; click <= 7; ++click) {
+  ASSERT_EQ(pages.size(), 4u);
+  // Click k shows page ((k - 1) mod 4) + 1, byte for byte.
+  for (int click = 1; click <= 9; ++click) {
     SCOPED_TRACE(click);
     if (click == 3) window.Pick(1);
     if (click == 5) window.BrowseFolder(std::nullopt);
+    if (click == 7) window.Pick(2);
     window.fake().Deliver(UserEvent::ReleaseHelp());
-    const int page = (click - 1) % 3 + 1;
+    const int page = (click - 1) % 4 + 1;
     EXPECT_EQ(window.fake().RawText(Control::kHelpLabel), pages[page - 1]);
     EXPECT_EQ(
         window.fake().Description(Control::kHelpLabel),
@@ -1028,6 +1152,15 @@ std::vector<std::string> NoticeTexts(const FakeToolkit& fake) {
   return texts;
 }
 
+// The percentage of a progress notice that begins with `word`; -1 for
+// another notice.
+int PercentShown(const std::string& notice, const std::string& word) {
+  if (!notice.starts_with(word) || !notice.ends_with("%")) return -1;
+  const std::string digits = notice.substr(word.size(), notice.size() - word.size() - 1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(digits);
+}
+
 TEST(HandlersTest, ALongConversionShowsItsProgressWhileTheWindowStaysAlive) {
   for (const LongJob& job : kLongJobs) {
     SCOPED_TRACE(job.name);
@@ -1109,6 +1242,57 @@ TEST(HandlersTest, ClosingTheWindowDuringAConversionStopsItAndLosesNothing) {
     EXPECT_EQ(Boxes(fake), std::vector<std::string>{"错误: 转换已取消。"});
     EXPECT_EQ(fake.Text(Control::kNoticeLabel), kInitialNotice);
   }
+}
+
+TEST(HandlersTest, ARestoreShowsItsProgressAndAClosedWindowStopsIt) {
+  Window window;
+  WriteFile(window.dir() / "big.txt", TextOf(4));
+  std::string message;
+  ASSERT_TRUE(conversion::ConvertTextFile(window.Path("big.txt"), message));
+  std::filesystem::remove(window.dir() / "big.txt");
+  testing_support::SlowFiles files;
+  window.state().files = &files;
+  FakeToolkit& fake = window.fake();
+  window.Pick(2);
+  window.Browse("big.rux");
+  bool any_enabled = true;
+  fake.DuringNextJob({
+      UserEvent::Meanwhile([&] { EXPECT_TRUE(files.ReadUpTo(kMebibyte)); }),
+      UserEvent::ProgressDue(),
+      UserEvent::Meanwhile([&] {
+        any_enabled = fake.Enabled(Control::kModeList) || fake.Enabled(Control::kBrowseButton) ||
+                      fake.Enabled(Control::kStartButton);
+        EXPECT_TRUE(files.ReadUpTo(4 * kMebibyte));
+      }),
+      UserEvent::ProgressDue(),
+      UserEvent::Meanwhile([&] { files.LetAll(); }),
+  });
+  fake.ClearLog();
+  window.Start();
+  const std::vector<std::string> notices = NoticeTexts(fake);
+  ASSERT_EQ(notices.size(), 3u);
+  // The template file is about 5.6 MiB: some of it read, then more, but not all.
+  const int first = PercentShown(notices[0], "正在还原：");
+  const int second = PercentShown(notices[1], "正在还原：");
+  EXPECT_LT(0, first) << notices[0];
+  EXPECT_LT(first, second) << notices[1];
+  EXPECT_LT(second, 100) << notices[1];
+  EXPECT_EQ(notices[2], "文件已保存：" + window.Dir() + kSeparator + "big.txt");
+  EXPECT_FALSE(any_enabled);
+  EXPECT_EQ(Boxes(fake), std::vector<std::string>{kSuccess});
+
+  std::filesystem::remove(window.dir() / "big.txt");
+  const std::vector<std::string> entries = testing_support::NamesIn(window.dir());
+  window.Browse("big.rux");
+  fake.DuringNextJob({
+      UserEvent::Meanwhile([&] { EXPECT_TRUE(files.ReadUpTo(kMebibyte)); }),
+      UserEvent::Close(),
+      // Were the job not asked to stop, it would now read to the end.
+      UserEvent::Meanwhile([&] { files.LetAll(); }),
+  });
+  window.Start();
+  EXPECT_TRUE(fake.closed());
+  EXPECT_EQ(testing_support::NamesIn(window.dir()), entries);  // nothing restored, nothing left
 }
 
 TEST(HandlersTest, MemoryRunningOutDuringAConversionEndsTheProgramWithAnErrorBox) {

@@ -30,7 +30,7 @@ TEST(HelpPagesTest, PagesHoldTheirTextsInTheCodePage) {
     int line_breaks;
     int quotes;
   };
-  const Expected expected[] = {{397, 2, 6}, {322, 3, 4}, {84, 1, 0}};
+  const Expected expected[] = {{397, 2, 6}, {322, 3, 4}, {84, 1, 0}, {396, 2, 6}};
 
   std::vector<std::string> pages;
   LoadHelpPages(pages);
@@ -46,12 +46,13 @@ TEST(HelpPagesTest, PagesHoldTheirTextsInTheCodePage) {
     EXPECT_EQ(std::count(page.begin(), page.end(), '"'), expected[i].quotes);
   }
   EXPECT_NE(pages[0].find(".rux"), std::string::npos);
+  EXPECT_NE(pages[3].find("rux"), std::string::npos);
 }
 
 TEST(HelpPagesTest, LoadingAppendsToWhatIsThere) {
   std::vector<std::string> pages = {"x"};
   LoadHelpPages(pages);
-  ASSERT_EQ(pages.size(), 4u);
+  ASSERT_EQ(pages.size(), 5u);
   EXPECT_EQ(pages[0], "x");
   EXPECT_TRUE(pages[1].starts_with(kFirstLine));
 }
@@ -61,8 +62,8 @@ TEST(HelpPagesTest, ClicksTurnThePagesAndWrapAfterTheLast) {
     int page_shown;
     int index_after;
   };
-  // Click k shows page ((k - 1) mod 3) + 1; the index runs up to 4 before it wraps.
-  const Click clicks[] = {{1, 2}, {2, 3}, {3, 4}, {1, 2}, {2, 3}, {3, 4}, {1, 2}};
+  // Click k shows page ((k - 1) mod 4) + 1; the index runs up to 5 before it wraps.
+  const Click clicks[] = {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {1, 2}};
 
   std::vector<std::string> pages;
   LoadHelpPages(pages);

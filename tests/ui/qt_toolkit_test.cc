@@ -152,11 +152,13 @@ class QtToolkitTest : public QObject {
         auto* list = qobject_cast<QComboBox*>(widget);
         QVERIFY(list);
         QVERIFY(!list->isEditable());
-        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->count(), 3);
         QCOMPARE(list->itemText(0), QStringLiteral("单文件"));
         QCOMPARE(list->itemData(0).toInt(), 0);
         QCOMPARE(list->itemText(1), QStringLiteral("文件夹"));
         QCOMPARE(list->itemData(1).toInt(), 1);
+        QCOMPARE(list->itemText(2), QStringLiteral("模板还原"));
+        QCOMPARE(list->itemData(2).toInt(), 2);
         QCOMPARE(list->currentIndex(), -1);
         QCOMPARE(list->currentText(), QString());
         QCOMPARE(list->palette().color(QPalette::Text), text_colour);
@@ -270,8 +272,9 @@ class QtToolkitTest : public QObject {
     QCOMPARE(toolkit_->SelectedIndex(), -1);
     QCOMPARE(toolkit_->ItemValue(0), 0);
     QCOMPARE(toolkit_->ItemValue(1), 1);
+    QCOMPARE(toolkit_->ItemValue(2), 2);
     QCOMPARE(toolkit_->ItemValue(-1), -1);
-    QCOMPARE(toolkit_->ItemValue(2), -1);
+    QCOMPARE(toolkit_->ItemValue(3), -1);
   }
 
   void activatedAlsoOnARepick() {
@@ -318,7 +321,9 @@ class QtToolkitTest : public QObject {
 
   void helpPagesFitTheLabelWhole_data() {
     QTest::addColumn<int>("page");
-    for (int page = 1; page <= 3; ++page) {
+    std::vector<std::string> pages;
+    LoadHelpPages(pages);
+    for (int page = 1; page <= static_cast<int>(pages.size()); ++page) {
       QTest::newRow(QByteArray::number(page).constData()) << page;
     }
   }
@@ -341,7 +346,8 @@ class QtToolkitTest : public QObject {
 
   void thePromptShowsWhole() {
     auto* label = Find<QLabel>("透明标签1");
-    for (std::string_view prompt : {"请选择文件夹路径：", "请选择文件路径："}) {
+    for (std::string_view prompt :
+         {"请选择文件夹路径：", "请选择文件路径：", "请选择模板文件路径："}) {
       toolkit_->SetText(Control::kPromptLabel, Internal(prompt));
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
                prompt.data());
@@ -597,6 +603,20 @@ class QtToolkitTest : public QObject {
       QVERIFY(dialog);
       inspected = true;
       QCOMPARE(dialog->selectedFiles(), QStringList{held});
+      dialog->reject();
+    });
+    QVERIFY(!toolkit_->RunFileDialog());
+    QVERIFY(inspected);
+
+    // The filter set for a template file.
+    toolkit_->SetFileDialogFilter(Internal("模板文件(*.rux)|*.rux"));
+    inspected = false;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      inspected = true;
+      QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("模板文件(*.rux)")});
+      QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("模板文件(*.rux)"));
       dialog->reject();
     });
     QVERIFY(!toolkit_->RunFileDialog());

@@ -253,7 +253,6 @@ TEST_F(Win32ToolkitTest, EveryHelpPageFitsTheHelpLabelWhole) {
   const HGDIOBJ previous = SelectObject(dc, font);
   std::vector<std::string> pages;
   LoadHelpPages(pages);
-  ASSERT_EQ(pages.size(), 3u);
   for (size_t page = 0; page < pages.size(); ++page) {
     SCOPED_TRACE(page + 1);
     toolkit_.SetText(ui::Control::kHelpLabel, pages[page]);
@@ -275,7 +274,7 @@ TEST_F(Win32ToolkitTest, ThePromptShowsWhole) {
   HDC dc = GetDC(label);
   const HGDIOBJ previous =
       SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  for (const char* prompt : {"请选择文件夹路径：", "请选择文件路径："}) {
+  for (const char* prompt : {"请选择文件夹路径：", "请选择文件路径：", "请选择模板文件路径："}) {
     SCOPED_TRACE(prompt);
     toolkit_.SetText(ui::Control::kPromptLabel, Text(prompt));
     const std::wstring text = Wide(prompt);
@@ -348,16 +347,19 @@ TEST_F(Win32ToolkitTest, ControlsFollowTheDefinition) {
 
 TEST_F(Win32ToolkitTest, TheModeListHoldsItsItemsUnselectedAndOpensWithin160Pixels) {
   HWND list = Control(ui::Control::kModeList);
-  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
+  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
   wchar_t item[16] = {};
   SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
   EXPECT_EQ(std::wstring(item), Wide("单文件"));
   SendMessageW(list, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
   EXPECT_EQ(std::wstring(item), Wide("文件夹"));
+  SendMessageW(list, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(std::wstring(item), Wide("模板还原"));
   EXPECT_EQ(toolkit_.SelectedIndex(), -1);
   EXPECT_EQ(toolkit_.ItemValue(0), 0);
   EXPECT_EQ(toolkit_.ItemValue(1), 1);
-  EXPECT_EQ(toolkit_.ItemValue(2), -1);
+  EXPECT_EQ(toolkit_.ItemValue(2), 2);
+  EXPECT_EQ(toolkit_.ItemValue(3), -1);
   EXPECT_EQ(toolkit_.ItemValue(-1), -1);
   toolkit_.ShowMainWindow();
   SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
@@ -924,6 +926,23 @@ TEST_F(Win32ToolkitTest, FileDialogTakesAnExistingFileAndHoldsIt) {
     EXPECT_TRUE(ok.found());
   }
   EXPECT_EQ(textops::TextToUtf8(toolkit_.FileDialogFileName()), file);
+}
+
+TEST_F(Win32ToolkitTest, FileDialogShowsTheFilterOfTheWindowDefinitionOrTheOneSet) {
+  toolkit_.ShowMainWindow();
+  for (const char* filter : {"", "模板文件(*.rux)|*.rux"}) {
+    SCOPED_TRACE(filter);
+    if (*filter != '\0') toolkit_.SetFileDialogFilter(Text(filter));
+    std::string shown;
+    {
+      DialogAnswerer cancel(toolkit_.window(), [&shown](HWND dialog) {
+        shown = WindowText(GetDlgItem(dialog, 0x470));  // cmb1, the filter's list
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      });
+      EXPECT_FALSE(toolkit_.RunFileDialog());
+    }
+    EXPECT_EQ(shown, *filter == '\0' ? "Txt文件(*.txt)" : "模板文件(*.rux)");
+  }
 }
 
 // The first edit box of `dialog`: the name box of the folder dialog.
