@@ -14,8 +14,8 @@ lean_packages=()
 if [[ ${1:-run} == test ]]; then
   packages+=(libgtest-dev libexpat1-dev libbenchmark-dev clang libclang-rt-14-dev time
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
-    desktop-file-utils dpkg-dev file zlib1g-dev manpages-zh fortunes-zh libpython3.11-testsuite
-    at-spi2-core python3-pyatspi dbus-daemon)
+    desktop-file-utils shared-mime-info dpkg-dev file zlib1g-dev manpages-zh fortunes-zh
+    libpython3.11-testsuite at-spi2-core python3-pyatspi dbus-daemon)
   # imagemagick: `import` grabs the wine screen (scripts/screenshot-windows.sh,
   # and the picture that a failing Windows end-to-end test leaves).
   lean_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine locales zip

@@ -50,6 +50,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, int defa
   line.jobs = default_jobs;
   bool help = false;
   bool version = false;
+  bool list = false;
   bool options_end = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -61,6 +62,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, int defa
       help = true;
     } else if (argument == "--version") {
       version = true;
+    } else if (argument == "--list") {
+      list = true;
     } else if (argument == "-q") {
       line.quiet = true;
     } else if (argument == "--encoding" || argument.starts_with("--encoding=")) {
@@ -96,6 +99,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, int defa
     line.action = CommandLine::Action::kVersion;
   } else if (line.paths.empty()) {
     return UsageError("缺少要转换的 PATH");
+  } else if (list) {
+    line.action = CommandLine::Action::kList;
   }
   return line;
 }

@@ -1,5 +1,6 @@
 // The command line of the console converter:
 //   tabulon-forge-convert [-o DIR] [-j N] [-q] [--encoding ENCODING] PATH...
+//   tabulon-forge-convert --list [-j N] PATH...
 // Options may stand anywhere before "--"; every argument after "--" is a
 // PATH. "-oDIR", "-jN" and "--encoding=ENCODING" work as well as "-o DIR",
 // "-j N" and "--encoding ENCODING".
@@ -14,7 +15,8 @@
 namespace cli {
 
 struct CommandLine {
-  enum class Action { kConvert, kHelp, kVersion, kUsageError };
+  // kList: --list, which shows what each template file PATH holds.
+  enum class Action { kConvert, kList, kHelp, kVersion, kUsageError };
   Action action = Action::kConvert;
   // Where the .rux files go; "." (the current folder) unless -o gives one.
   std::string output_folder = ".";

@@ -68,6 +68,17 @@ run_keeping -q -o utf8_out utf8/会议.txt
 expect 0 "" ""
 cmp big5_out/会议.rux utf8_out/会议.rux || fail "--encoding big5 read the text otherwise"
 
+# A template restored twice: the second time beside the first, which stays.
+# Listed, it shows its title and its entries' titles and line counts.
+mkdir restored
+run_keeping -j 1 -o restored '读书 笔记.rux' '读书 笔记.rux'
+expect 0 "restored${sep}读书 笔记.txt"$'\n'"restored${sep}读书 笔记 (2).txt" ""
+for restored in '读书 笔记.txt' '读书 笔记 (2).txt'; do
+  cmp <(printf '\xef\xbb\xbf第一行\r\n第二行\r\n') "restored/$restored" || fail "restored bytes"
+done
+run_keeping --list '章节 一.rux'
+expect 0 "章节 一"$'\n'"甲"$'\t'"1"$'\n'"乙"$'\t'"1" ""
+
 run_keeping -o out '缺少的 文件.txt' '读书 笔记.txt'
 expect 1 "out${sep}读书 笔记.rux" "tabulon-forge-convert: 缺少的 文件.txt: 请选择正确的txt文件。"
 run_keeping --bogus '读书 笔记.txt'

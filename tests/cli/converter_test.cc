@@ -43,11 +43,13 @@ class RecordingPrinter : public Printer {
   std::vector<std::string> error = {};
 };
 
-// A .rux file that a run must write into out/, and the input it comes from.
+// A .rux file that a run must write into out/, and the input it comes from;
+// or a restored text file, and its bytes.
 struct Written {
   std::string name;
   std::string source;
   bool folder = false;
+  std::string restored = {};
 };
 
 // Texts in the cases are UTF-8, "@" standing for the test's folder and "/"
@@ -80,6 +82,14 @@ class ConverterTest : public ::testing::Test {
     for (char n = '1'; n <= '6'; ++n) {
       WriteFile(dir_.Path(std::string("in/many/") + n + ".txt"), std::string(n - '0', n));
     }
+    // Templates: abc.rux of one entry, 书.rux of two; and a file that is none.
+    WriteFile(dir_.Path("in/abc.txt"), "one\r\ntwo");
+    conversion::JobSettings settings;
+    settings.output_folder = Resolve("@/in");
+    std::string message;
+    EXPECT_TRUE(conversion::ConvertTextFile(Resolve("@/in/abc.txt"), message, settings));
+    EXPECT_TRUE(conversion::ConvertTextFolder(Resolve("@/in/书"), message, settings));
+    WriteFile(dir_.Path("in/bad.rux"), "!not a template");
   }
 
   // `utf8` with "@" and "/" resolved, as a text in the program's code page.
@@ -118,6 +128,11 @@ class ConverterTest : public ::testing::Test {
 
 TEST_F(ConverterTest, CommandLines) {
   const std::string kChooseTxtFile = "请选择正确的txt文件。";
+  const std::string kChooseRuxFile = "请选择正确的rux文件。";
+  // bad.rux begins with a byte outside Base64.
+  const std::string kNotATemplate = "该rux文件不是有效的模板文件：Base64 编码有误";
+  // What abc.rux restores into: UTF-8 with a byte-order mark, CR LF after each line.
+  const std::string kAbcText = "\xEF\xBB\xBFone\r\ntwo\r\n";
   const std::string kHint = "用“tabulon-forge-convert --help”查看用法。";
   const std::vector<Case> cases = {
       {.name = "a file",
@@ -212,6 +227,32 @@ TEST_F(ConverterTest, CommandLines) {
                    {"Über.rux", "@/in/other/Über.txt"},
                    {"über.rux", "@/in/über.txt"}}},
 #endif
+      // Templates restored, and listed.
+      {.name = "a template restored beside conversions, side by side",
+       .arguments = {"-o", "@/out", "-j", "2", "@/in/notes.txt", "@/in/abc.rux", "@/in/书"},
+       .output = {"@/out/notes.rux", "@/out/abc.txt", "@/out/书.rux"},
+       .written = {{"abc.txt", "", false, kAbcText},
+                   {"notes.rux", "@/in/notes.txt"},
+                   {"书.rux", "@/in/书", true}}},
+      {.name = "a restore never overwrites, not even its own run's",
+       .arguments = {"-o", "@/out", "-j", "1", "@/in/abc.rux", "@/in/abc.rux"},
+       .output = {"@/out/abc.txt", "@/out/abc (2).txt"},
+       .written = {{"abc (2).txt", "", false, kAbcText}, {"abc.txt", "", false, kAbcText}}},
+      {.name = "a missing template, and a file that is no template",
+       .arguments = {"-o", "@/out", "@/in/none.rux", "@/in/bad.rux"},
+       .status = 1,
+       .error = {"tabulon-forge-convert: @/in/none.rux: " + kChooseRuxFile,
+                 "tabulon-forge-convert: @/in/bad.rux: " + kNotATemplate}},
+      {.name = "a listing writes nothing, and -q does not keep it back",
+       .arguments = {"--list", "-q", "-o", "@/out", "@/in/abc.rux", "@/in/书.rux"},
+       .output = {"abc", "abc\t2", "书", "甲\t1", "乙\t1"}},
+      {.name = "a listing of what is no template",
+       .arguments = {"--list", "@/in/notes.txt", "@/in/bad.rux", "@/in/书", "@/in/abc.rux"},
+       .status = 1,
+       .output = {"abc", "abc\t2"},
+       .error = {"tabulon-forge-convert: @/in/notes.txt: " + kChooseRuxFile,
+                 "tabulon-forge-convert: @/in/bad.rux: " + kNotATemplate,
+                 "tabulon-forge-convert: @/in/书: " + kChooseRuxFile}},
       {.name = "no argument",
        .arguments = {},
        .status = 2,
@@ -232,7 +273,8 @@ TEST_F(ConverterTest, CommandLines) {
     std::vector<std::string> names;
     for (const Written& written : c.written) {
       names.push_back(written.name);
-      EXPECT_EQ(ReadFile(dir_.Path("out/" + written.name)), WindowProgramBytes(written))
+      EXPECT_EQ(ReadFile(dir_.Path("out/" + written.name)),
+                written.restored.empty() ? WindowProgramBytes(written) : written.restored)
           << written.name;
     }
     std::sort(names.begin(), names.end());

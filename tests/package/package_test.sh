@@ -3,8 +3,9 @@
 # the programs for the prefix /usr (scripts/build-program.sh) and the package
 # (cpack -G DEB) in build/package/, checks its fields and its files, and has
 # Debian's own checks pass it: lintian without an error or a warning,
-# hardening-check on both programs, appstreamcli on the metainfo and
-# desktop-file-validate on the desktop entry. Then it installs the package,
+# hardening-check on both programs, appstreamcli on the metainfo,
+# desktop-file-validate on the desktop entry and update-mime-database on the
+# MIME type of the template files. Then it installs the package,
 # converts a file with the installed console converter, and one with the
 # installed window program under Xvfb, started as an ordinary user: the .rux
 # appears in that user's documents folder (tests/ui/end_to_end_test.sh).
@@ -53,7 +54,8 @@ for file in ./usr/bin/tabulon-forge ./usr/bin/tabulon-forge-convert \
   ./usr/share/icons/hicolor/{16x16,24x24,32x32,64x64}/apps/tabulon-forge.png \
   ./usr/share/man/man1/tabulon-forge.1.gz ./usr/share/man/man1/tabulon-forge-convert.1.gz \
   ./usr/share/doc/tabulon-forge/copyright ./usr/share/doc/tabulon-forge/changelog.gz \
-  ./usr/share/metainfo/org.example.tabulon_forge.metainfo.xml; do
+  ./usr/share/metainfo/org.example.tabulon_forge.metainfo.xml \
+  ./usr/share/mime/packages/tabulon-forge.xml; do
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 
@@ -90,10 +92,21 @@ check_installed_files() {
   local desktop=$root/usr/share/applications/tabulon-forge.desktop
   desktop-file-validate "$desktop" || fail "the desktop entry in the package"
   # "Open with" in a file manager: a file or a folder as the one argument.
-  for line in 'Exec=tabulon-forge %f' 'MimeType=text/plain;inode/directory;'; do
+  for line in 'Exec=tabulon-forge %f' \
+    'MimeType=text/plain;inode/directory;application/x-tabulon-template;'; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
   done
   grep -q '^Keywords=..*;$' "$desktop" || fail "the desktop entry has no Keywords"
+  # A .rux file is of the type that the desktop entry lists.
+  local mime
+  mime=$(mktemp -d)
+  mkdir "$mime/packages"
+  cp "$root/usr/share/mime/packages/tabulon-forge.xml" "$mime/packages/"
+  update-mime-database "$mime" 2>"$mime/errors" ||
+    fail "update-mime-database on the package's MIME type: $(<"$mime/errors")"
+  grep -qxF 'application/x-tabulon-template:*.rux' "$mime/globs" ||
+    fail "no *.rux in the MIME globs: $(<"$mime/globs")"
+  rm -rf "$mime"
   appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.tabulon_forge.metainfo.xml" ||
     fail "the AppStream metainfo in the package"
 }
