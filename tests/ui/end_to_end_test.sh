@@ -6,8 +6,9 @@
 # box, check the .rux bytes; then pick "文件夹", Browse to a folder of three
 # text files, Start, check its .rux bytes; close the window. Then start the
 # program again with that folder's path (relative to the current folder), and
-# Start converts it at once. The user's configuration folder then holds
-# nothing of the program's.
+# Start converts it at once; and once more with the .rux written, which Start
+# restores at once into a folder of text files. The user's configuration
+# folder then holds nothing of the program's.
 #   end_to_end_test.sh PATH/TO/tabulon-forge [PATH/TO/screen_grab FAILURE.png]
 # With the last two, a failure leaves a picture of the screen.
 # By default the program runs as a portable copy in a folder of its own, where
@@ -257,25 +258,43 @@ close_program() {
 }
 close_program
 
-# A path given at start (as "Open with" in a file manager gives it): taken as
-# Browse and OK would take it, so Start is enabled at once.
+# Starts the program with the path $1 (as "Open with" in a file manager gives
+# it), which it takes as Browse and OK would, so that Start is enabled at
+# once; then clicks Start.
+start_with_path() {
+  (cd "$work" && exec "${run[@]}" "$1") >>"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  wait_for 150 xdotool search --onlyvisible --class tabulon-forge || fail "no window with $1 given"
+  main=$(xdotool search --onlyvisible --class tabulon-forge | head -1)
+  has_window_named "错误" && fail "$1, given at start, was refused"
+  sleep 0.5  # let the window manager place it
+  start_conversion
+}
+
 rm "$run_directory/mixed.rux"
-(cd "$work" && exec "${run[@]}" mixed) >>"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-wait_for 150 xdotool search --onlyvisible --class tabulon-forge || fail "no window with a path given"
-main=$(xdotool search --onlyvisible --class tabulon-forge | head -1)
-has_window_named "错误" && fail "the path given at start was refused"
-sleep 0.5  # let the window manager place it
-start_conversion
+start_with_path mixed
 printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<template title="mixed">\r\n<entry title="gbk">\r\n<content>中文</content>\r\n<content>第二行</content>\r\n</entry>\r\n<entry title="笔记">\r\n<content>一</content>\r\n<content>二</content>\r\n</entry>\r\n</template>' |
   check_rux "$run_directory/mixed.rux"
+close_program
+
+# A template given at start picks "模板还原": Start restores it into a folder
+# named after the template, one text file per entry, each with a byte-order
+# mark and CR LF after every line; in a portable copy's folder, which holds
+# the folder converted, under the next free name. (The shell's $(...) drops
+# the last LF.)
+restored=$run_directory/mixed
+[[ $run_directory != "$work" ]] || restored="$work/mixed (2)"
+start_with_path "$run_directory/mixed.rux"
+[[ $(cat "$restored/gbk.txt") == $'\xef\xbb\xbf中文\r\n第二行\r' ]] || fail "$restored/gbk.txt"
+[[ $(cat "$restored/笔记.txt") == $'\xef\xbb\xbf一\r\n二\r' ]] || fail "$restored/笔记.txt"
 close_program
 if grep -E 'ERROR|runtime error|Sanitizer' "$work/program.log"; then fail "sanitizer report"; fi
 left=$(find "$work/config" -mindepth 1 ! -name user-dirs.dirs)
 [[ -z $left ]] || fail "the program left settings behind: $left"
 if [[ -n ${TABULON_E2E_INSTALLED:-} ]]; then
-  left=$(find "$home" -type f ! -path "$run_directory/笔记 一.rux" ! -path "$run_directory/mixed.rux")
+  left=$(find "$home" -type f ! -path "$run_directory/笔记 一.rux" ! -path "$run_directory/mixed.rux" \
+    ! -path "$run_directory/mixed/*.txt")
   [[ -z $left ]] || fail "the program left files in its home folder: $left"
 fi
 echo "end-to-end: passed"

@@ -5,7 +5,8 @@
 # box, compare the .rux bytes; then the same with "文件夹" and a folder of a
 # UTF-8 and a GBK text file; close the window. Then start the program again
 # with the path of a text file in a folder whose name holds a space and
-# Chinese characters, and Start converts it at once. Needs DISPLAY and a wine
+# Chinese characters, and Start converts it at once; and with the path of the
+# .rux file written, which Start restores at once. Needs DISPLAY and a wine
 # prefix (scripts/test-windows.sh provides both).
 #   windows_end_to_end_test.sh PATH/TO/tabulon-forge.exe [FAILURE.png]
 # With the second argument, a failure leaves a picture of the screen.
@@ -133,18 +134,32 @@ start_and_expect "shift+Tab space" "$work/texts.rux" "$expected_folder" "in fold
 
 close_main_window
 
-# A path given at start, as Windows passes a file dropped onto the .exe: the
-# program takes it as Browse and OK would, so Start is enabled at once, two
-# Tabs from the mode list.
+# Starts the program with the path $1 given, as Windows passes a file dropped
+# onto the .exe: the program takes it as Browse and OK would, so Start is
+# enabled at once, two Tabs from the mode list.
+start_with_path() {
+  local given
+  given=$(winepath -w "$1" 2>/dev/null)
+  (cd "$work" && exec wine tabulon-forge.exe "$given" </dev/null >>"$work/program.log" 2>&1) &
+  program_pid=$!
+  wait_for 300 has_window_named '^tabulon forge by pemwick$' || fail "no main window with $1 given"
+  main=$(window_named '^tabulon forge by pemwick$')
+  ! has_window_named '^错误$' || fail "$1, given at start, was refused"
+}
+
 mkdir "$work/中文 目录"
 printf 'one\r\ntwo' >"$work/中文 目录/abc.txt"
 rm "$work/abc.rux"
-given=$(winepath -w "$work/中文 目录/abc.txt" 2>/dev/null)
-(cd "$work" && exec wine tabulon-forge.exe "$given" </dev/null >>"$work/program.log" 2>&1) &
-program_pid=$!
-wait_for 300 has_window_named '^tabulon forge by pemwick$' || fail "no main window with a path given"
-main=$(window_named '^tabulon forge by pemwick$')
-has_window_named '^错误$' && fail "the path given at start was refused"
+start_with_path "$work/中文 目录/abc.txt"
 start_and_expect "Tab Tab space" "$work/abc.rux" "$expected" "with the path given at start"
+close_main_window
+
+# A template given at start picks "模板还原": Start restores it into the
+# program's folder, beside the abc.txt that it came from, under the next free
+# name. (The shell's $(...) drops the last line feed.)
+start_with_path "$work/abc.rux"
+start_and_expect "Tab Tab space" "$work/abc (2).txt" $'\xef\xbb\xbfone\r\ntwo\r' \
+  "with a template given at start"
+[[ $(cat "$work/abc.txt") == $'one\r\ntwo' ]] || fail "the restore changed abc.txt"
 close_main_window
 echo "PASS"
