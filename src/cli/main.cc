@@ -1,6 +1,7 @@
 // tabulon-forge-convert: the console converter (see converter.h).
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/converter.h"
@@ -9,28 +10,34 @@
 
 namespace {
 
-// Prints to the console, and remembers when standard output could not take a
-// line: a script would miss it.
+// Prints to the console. A line that a stream cannot take (a closed pipe, a
+// full disk) stops the run as Ctrl+C does: whoever reads the lines has gone,
+// or would miss one.
 class ConsolePrinter : public cli::Printer {
  public:
-  void PrintOutput(std::string_view line) override {
-    if (!textops::WriteConsoleLine(textops::ConsoleStream::kOutput, line)) output_failed_ = true;
-  }
-  void PrintError(std::string_view line) override {
-    textops::WriteConsoleLine(textops::ConsoleStream::kError, line);
-  }
-  bool output_failed() const { return output_failed_; }
+  explicit ConsolePrinter(std::stop_source stop) : stop_(std::move(stop)) {}
+  void PrintOutput(std::string_view line) override { Print(textops::ConsoleStream::kOutput, line); }
+  void PrintError(std::string_view line) override { Print(textops::ConsoleStream::kError, line); }
+  bool write_failed() const { return write_failed_; }
 
  private:
-  bool output_failed_ = false;
+  void Print(textops::ConsoleStream stream, std::string_view line) {
+    if (textops::WriteConsoleLine(stream, line)) return;
+    write_failed_ = true;
+    stop_.request_stop();
+  }
+
+  std::stop_source stop_;
+  bool write_failed_ = false;
 };
 
 int Run(const std::vector<std::string>& arguments) {
   std::stop_source stop;
   const auto watch = textops::WatchInterrupts(stop);
-  ConsolePrinter printer;
+  ConsolePrinter printer(stop);
   const int status = cli::RunConverter(arguments, printer, stop.get_token());
-  if (status == 0 && printer.output_failed()) {
+  // Only a line of standard output can fail when every PATH converted.
+  if (status == 0 && printer.write_failed()) {
     printer.PrintError(std::string(cli::kProgramName) + ": " +
                        textops::Utf8ToText("无法写入标准输出。"));
     return 1;

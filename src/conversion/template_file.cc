@@ -102,9 +102,11 @@ bool TemplateFileWriter::AppendXml(std::string_view xml) {
   return true;
 }
 
-bool TemplateFileWriter::Commit() {
-  // Nothing is left to overlap with the last piece.
-  return Write(document_, {}, /*in_background=*/false) && file_->Commit();
+bool TemplateFileWriter::Commit(const std::stop_token& stop) {
+  // Nothing is left to overlap with the last piece. The flush can take
+  // seconds (a slow USB stick): a stop requested meanwhile still counts.
+  return Write(document_, {}, /*in_background=*/false) && file_->Flush() &&
+         !stop.stop_requested() && file_->Commit();
 }
 
 }  // namespace conversion

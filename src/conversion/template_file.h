@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,9 +40,11 @@ class TemplateFileWriter {
   // part is encoded in place. Returns false when a write fails.
   bool AppendXml(std::string_view xml);
 
-  // Writes the rest of the document and puts the file in place (see
-  // textops::FileReplacement::Commit). Returns false when anything fails.
-  bool Commit();
+  // Writes the rest of the document, flushes it and, unless a stop has been
+  // requested through `stop` by then, puts the file in place (see
+  // textops::FileReplacement::Commit). Returns false when anything fails or
+  // the stop came first; the file is then abandoned.
+  bool Commit(const std::stop_token& stop);
 
  private:
   // Encodes and writes `bytes` and then `more_bytes` as one piece, on the

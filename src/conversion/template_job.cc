@@ -18,6 +18,8 @@ unsigned Workers(const JobSettings& settings) {
   return std::min(textops::ProcessorCount(), kMostWorkers);
 }
 
+std::string CancelledMessage() { return textops::Utf8ToText("转换已取消。"); }
+
 }  // namespace
 
 TemplateJob::TemplateJob(std::string_view name, const JobSettings& settings)
@@ -60,7 +62,7 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
       failure_ = name_ + textops::Utf8ToText(".rux文件写入失败。");
       return false;
     case ReadResult::kCancelled:
-      failure_ = textops::Utf8ToText("转换已取消。");
+      failure_ = CancelledMessage();
       return false;
   }
   return false;
@@ -85,7 +87,11 @@ bool TemplateJob::Finish(std::string_view no_lines_message, std::string& message
   }
   if (failure_.empty()) {
     AppendTemplateTail(writer_->document());
-    if (!writer_->Commit()) failure_ = name_ + textops::Utf8ToText(".rux文件写入失败。");
+    if (!writer_->Commit(settings_.stop)) {
+      failure_ = settings_.stop.stop_requested()
+                     ? CancelledMessage()
+                     : name_ + textops::Utf8ToText(".rux文件写入失败。");
+    }
   }
   writer_.reset();
   if (!failure_.empty()) {

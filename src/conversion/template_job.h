@@ -37,7 +37,8 @@ class TemplateJob {
   // - `no_lines_message` (UTF-8) when no entry had a line;
   // - "无法读取文件：" and the path when a text file could not be read;
   // - "<name>.rux文件写入失败。" when a write failed;
-  // - "转换已取消。" when a stop was requested.
+  // - "转换已取消。" when a stop was requested, up to the moment before the
+  //   template file would be put in place.
   // Messages are texts in the program's code page.
   bool Finish(std::string_view no_lines_message, std::string& message);
 

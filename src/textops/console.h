@@ -22,7 +22,12 @@ bool WriteConsoleLine(ConsoleStream stream, std::string_view text);
 // While it lives, an interrupt no longer ends the program but requests a stop
 // through the stop source it was made with: on Linux SIGINT and SIGTERM, on
 // Windows the console's control events (Ctrl+C, Ctrl+Break, closing the
-// console).
+// console, logoff, shutdown; after the last three, which end the program as
+// soon as their handler returns, the handler waits until the watch is
+// destroyed, up to 4 s, so that the run can wind down and remove its
+// temporary files). On Linux it also ignores SIGPIPE, so that a line written
+// into a pipe whose reader has gone fails (WriteConsoleLine returns false)
+// instead of ending the program.
 class InterruptWatch {
  public:
   InterruptWatch() = default;

@@ -27,10 +27,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // SIGINT and SIGTERM are blocked in every thread and taken by one thread of
 // their own with sigwait(), where requesting a stop is safe (in a signal
-// handler it would not be).
+// handler it would not be). SIGPIPE is ignored, so that a write into a pipe
+// whose reader has gone fails instead of ending the program.
 class PosixInterruptWatch : public InterruptWatch {
  public:
   explicit PosixInterruptWatch(std::stop_source stop) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous_pipe_action_);
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
@@ -43,6 +47,7 @@ class PosixInterruptWatch : public InterruptWatch {
     pthread_kill(waiter_.native_handle(), SIGTERM);
     waiter_.join();
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    sigaction(SIGPIPE, &previous_pipe_action_, nullptr);
   }
 
  private:
@@ -53,6 +58,7 @@ class PosixInterruptWatch : public InterruptWatch {
 
   sigset_t signals_;
   sigset_t previous_;
+  struct sigaction previous_pipe_action_ = {};
   std::atomic<bool> ending_{false};
   std::thread waiter_;
 };

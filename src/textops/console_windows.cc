@@ -1,11 +1,14 @@
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "textops/codepage.h"
 #include "textops/console.h"
+#include "textops/console_testing.h"
 
 namespace textops {
 namespace {
@@ -39,12 +42,24 @@ bool WriteToConsole(HANDLE console, std::string_view text) {
 // The system calls the control handler on a thread of its own, where
 // requesting a stop is safe.
 std::mutex interrupt_mutex;
+std::condition_variable watch_ended;  // interrupt_stop was reset
 std::optional<std::stop_source> interrupt_stop;
 
-BOOL WINAPI OnConsoleControl(DWORD) {
-  std::lock_guard lock(interrupt_mutex);
+// After these events Windows ends the program as soon as the handler returns,
+// or at the latest about 5 s after the event.
+bool EndsTheProgram(DWORD event) {
+  return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  std::unique_lock lock(interrupt_mutex);
   if (!interrupt_stop) return FALSE;
   interrupt_stop->request_stop();
+  // The run gets the time to wind down (its jobs remove their temporary
+  // files), which ends with the watch.
+  if (EndsTheProgram(event)) {
+    watch_ended.wait_for(lock, std::chrono::seconds(4), [] { return !interrupt_stop; });
+  }
   return TRUE;
 }
 
@@ -60,8 +75,11 @@ class WindowsInterruptWatch : public InterruptWatch {
 
   ~WindowsInterruptWatch() override {
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-    std::lock_guard lock(interrupt_mutex);
-    interrupt_stop.reset();
+    {
+      std::lock_guard lock(interrupt_mutex);
+      interrupt_stop.reset();
+    }
+    watch_ended.notify_all();
   }
 };
 
@@ -81,5 +99,7 @@ bool WriteConsoleLine(ConsoleStream stream, std::string_view text) {
 std::unique_ptr<InterruptWatch> WatchInterrupts(std::stop_source stop) {
   return std::make_unique<WindowsInterruptWatch>(std::move(stop));
 }
+
+bool DeliverConsoleEventForTesting(unsigned long event) { return OnConsoleControl(event) != 0; }
 
 }  // namespace textops

@@ -47,8 +47,8 @@ std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path);
 
 // The new content of a file, written in pieces and put in place as a whole:
 // the bytes go to a new temporary file in the target's folder, and Commit()
-// flushes it to disk and renames it over the target. A reader sees the old
-// file or the new one, never a mixture. Until Commit() has succeeded the
+// flushes it to disk (unless Flush() did) and renames it over the target. A
+// reader sees the old file or the new one, never a mixture. Until Commit() has succeeded the
 // target is untouched; destroying the object without a successful Commit()
 // removes the temporary file. Not thread-safe.
 class FileReplacement {
@@ -64,10 +64,17 @@ class FileReplacement {
   // the write fails; every later Append() and Commit() then fails too.
   virtual bool Append(std::string_view bytes) = 0;
 
-  // Flushes the new content to disk and puts it in place of the target. A
-  // new file gets mode 0666 less the umask; a replaced file keeps its
-  // permission bits. On Windows, a target that another program holds open
-  // without sharing it for deletion is waited for up to about a second.
+  // Flushes the new content to disk, which is most of what Commit() waits
+  // for, so that the caller may still decide not to commit after it (a stop
+  // requested meanwhile, say). Returns false when the flush fails; every
+  // later call then fails too. Call before Commit(), or not at all.
+  virtual bool Flush() = 0;
+
+  // Flushes the new content to disk, unless Flush() did already, and puts it
+  // in place of the target. A new file gets mode 0666 less the umask; a
+  // replaced file keeps its permission bits. On Windows, a target that
+  // another program holds open without sharing it for deletion is waited for
+  // up to about a second.
   // Returns false, leaving the target as it was and no temporary file, when
   // anything fails. Call at most once.
   virtual bool Commit() = 0;

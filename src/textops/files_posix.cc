@@ -15,6 +15,7 @@
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/files_testing.h"
 #include "textops/paths.h"
 #include "textops/processors.h"
 
@@ -141,6 +142,8 @@ std::jthread ReleaseCachedPages(const std::string& path) {
   }
 }
 
+std::atomic<bool> flushes_fail{false};  // see MakeFlushesFailForTesting
+
 class PosixFileReplacement final : public FileReplacement {
  public:
   PosixFileReplacement(int fd, std::string temporary, std::string target, std::jthread release)
@@ -170,8 +173,13 @@ class PosixFileReplacement final : public FileReplacement {
     return ok_;
   }
 
+  bool Flush() override {
+    if (ok_ && !flushed_) ok_ = flushed_ = !flushes_fail && fsync(fd_) == 0;
+    return ok_;
+  }
+
   bool Commit() override {
-    ok_ = ok_ && fsync(fd_) == 0;
+    Flush();
     ok_ = close(fd_) == 0 && ok_;
     fd_ = -1;
     committed_ = ok_ && rename(temporary_.c_str(), target_.c_str()) == 0;
@@ -184,6 +192,7 @@ class PosixFileReplacement final : public FileReplacement {
   const std::string target_;
   off_t written_ = 0;
   bool ok_ = true;
+  bool flushed_ = false;
   bool committed_ = false;
   std::jthread release_;  // of the target's cached pages; joined when this ends
 };
@@ -312,6 +321,8 @@ std::unique_ptr<FileReplacement> CreateFileReplacement(std::string_view path) {
   if (earlier_mode && fchmod(fd, *earlier_mode & 0777) != 0) return nullptr;
   return replacement;
 }
+
+void MakeFlushesFailForTesting(bool fail) { flushes_fail = fail; }
 
 std::string RunDirectory() {
   std::optional<std::string>& directory = RunDirectorySetting();

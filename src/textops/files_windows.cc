@@ -15,6 +15,7 @@
 
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/files_testing.h"
 #include "textops/paths.h"
 #include "textops/processors.h"
 
@@ -186,6 +187,8 @@ bool MoveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
   }
 }
 
+std::atomic<bool> flushes_fail{false};  // see MakeFlushesFailForTesting
+
 class WindowsFileReplacement final : public FileReplacement {
  public:
   WindowsFileReplacement(HANDLE file, std::wstring temporary, std::wstring target)
@@ -215,8 +218,13 @@ class WindowsFileReplacement final : public FileReplacement {
     return ok_;
   }
 
+  bool Flush() override {
+    if (ok_ && !flushed_) ok_ = flushed_ = !flushes_fail && FlushFileBuffers(file_.get()) != 0;
+    return ok_;
+  }
+
   bool Commit() override {
-    ok_ = ok_ && FlushFileBuffers(file_.get()) != 0;
+    Flush();
     ok_ = file_.Close() && ok_;
     committed_ = ok_ && MoveIntoPlace(temporary_, target_);
     return committed_;
@@ -229,6 +237,7 @@ class WindowsFileReplacement final : public FileReplacement {
   static constexpr size_t kFlushEvery = size_t{8} << 20;
   size_t unflushed_ = 0;
   bool ok_ = true;
+  bool flushed_ = false;
   bool committed_ = false;
 };
 
@@ -362,10 +371,12 @@ std::unique_ptr<SequentialFile> OpenSequentialFile(std::string_view path) {
   if (path.empty()) return nullptr;
   const std::wstring system_path = SystemPath(path);
   if (system_path.empty()) return nullptr;
-  // Others may read the file meanwhile, but not write it.
-  Handle file(CreateFileW(system_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr));
+  // Shared for everything: a file that another program keeps open for
+  // writing (a log being written, an editor's file) reads as it is then,
+  // and nobody has to wait for the job to rename or delete it.
+  Handle file(CreateFileW(
+      system_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK ||
       !GetFileSizeEx(file.get(), &size)) {
@@ -431,6 +442,8 @@ bool RemoveFolderWithFiles(std::string_view folder) {
   }
   return RemoveDirectoryW(path.c_str()) != 0;
 }
+
+void MakeFlushesFailForTesting(bool fail) { flushes_fail = fail; }
 
 std::string RunDirectory() {
   std::optional<std::string>& directory = RunDirectorySetting();

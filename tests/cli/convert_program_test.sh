@@ -125,6 +125,29 @@ check_stopped() {  # check_stopped HOW
   ! compgen -G 'out/.tabulon-*.tmp' >/dev/null || fail "$1: a temporary file is left"
 }
 
+# A stream whose reader has gone (`| true`, made certain: the pipe has no
+# reader before the first line) stops the run as Ctrl+C does, from the first
+# line that it cannot take on: the job still running fails and writes
+# nothing, and the status is 1.
+mkfifo pipe
+for stream in output error; do
+  printf 'earlier' >out/big.rux
+  exec 3<>pipe 4>pipe 3<&-
+  status=0
+  if [[ $stream == output ]]; then
+    run -j 2 -o out '读书 笔记.txt' big.txt >&4 2>stderr || status=$?
+    [[ $(tr -d '\r' <stderr) == "tabulon-forge-convert: big.txt: 转换已取消。" ]] ||
+      fail "closed standard output: $(<stderr)"
+  else
+    run -j 2 -o out '缺少的 文件.txt' big.txt >stdout 2>&4 || status=$?
+    [[ ! -s stdout ]] || fail "closed standard error: $(<stdout)"
+  fi
+  exec 4>&-
+  [[ $status == 1 ]] || fail "closed standard $stream: exit status $status"
+  [[ $(<out/big.rux) == earlier ]] || fail "closed standard $stream: the earlier big.rux changed"
+  ! compgen -G 'out/.tabulon-*.tmp' >/dev/null || fail "closed standard $stream: a temporary file is left"
+done
+
 if [[ -n $windows ]]; then
   # Ctrl+C typed on the console, once the conversion has started. The
   # terminal may also send SIGINT to the shell that script starts, which

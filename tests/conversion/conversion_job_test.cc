@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "textops/codepage.h"
 #include "textops/files.h"
+#include "textops/files_testing.h"
 
 namespace conversion {
 namespace {
@@ -190,6 +191,12 @@ TEST_F(ConversionJobTest, FailedWritesKeepTheEarlierOutput) {
   EXPECT_EQ(message_, failure);
   EXPECT_EQ(Output("w.rux"), "earlier");
 #endif
+  // The flush to disk, the last write, fails.
+  textops::MakeFlushesFailForTesting(true);
+  EXPECT_FALSE(Convert("w.txt", "line"));
+  textops::MakeFlushesFailForTesting(false);
+  EXPECT_EQ(message_, failure);
+  EXPECT_EQ(Output("w.rux"), "earlier");
   EXPECT_EQ(OutputEntries(), std::vector<std::string>{"w.rux"});
 
   textops::SetRunDirectory(dir_.File("gone"));

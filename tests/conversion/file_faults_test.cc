@@ -7,9 +7,13 @@
 // in that file; it must then write what it writes without one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <ostream>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "conversion/conversion_job.h"
 #include "conversion/folder_job.h"
@@ -75,9 +79,10 @@ class FileFaultsTest : public ::testing::TestWithParam<FaultCase> {
   }
 
   // Runs the job of the case on `files`; returns its result and sets message_.
-  bool Convert(textops::FileSystem& files) {
+  bool Convert(textops::FileSystem& files, std::stop_token stop = {}) {
     JobSettings settings;
     settings.files = &files;
+    settings.stop = std::move(stop);
     settings.output_folder = "out";
     settings.piece_size = GetParam().piece_size;
     message_.clear();
@@ -156,6 +161,30 @@ TEST_P(FileFaultsTest, EveryFailingCallKeepsTheFilesAndSaysWhy) {
   // A job that reads its text again begins a second template file.
   EXPECT_EQ(counted.Calls(FileCall::kCreate), GetParam().reads_again ? 2 : 1);
   RecordProperty("faults", faults);
+}
+
+// A stop that comes while the template file is flushed, the last moment
+// before it would be put in place, still keeps every file as it was.
+TEST_P(FileFaultsTest, AStopDuringTheLastFlushKeepsTheFiles) {
+  MemoryFileSystem files;
+  AddFiles(files, output_);
+  const std::map<std::string, std::string> before = files.Files();
+  FaultyFileSystem slow(files);
+  std::stop_source stop;
+  slow.HoldFlushesUntil(stop.get_token());
+  std::atomic<bool> ended = false;
+  bool converted = true;
+  std::jthread job([&] {
+    converted = Convert(slow, stop.get_token());
+    ended = true;
+  });
+  while (!ended && slow.Calls(FileCall::kFlush) == 0) std::this_thread::yield();
+  stop.request_stop();
+  job.join();
+  EXPECT_EQ(slow.Calls(FileCall::kFlush), 1);
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(message_, Utf8ToText("转换已取消。"));
+  EXPECT_EQ(files.Files(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FileFaultsTest, ::testing::ValuesIn(kFaultCases),

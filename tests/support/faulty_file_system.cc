@@ -1,5 +1,6 @@
 #include "support/faulty_file_system.h"
 
+#include <condition_variable>
 #include <cstring>
 
 namespace testing_support {
@@ -65,10 +66,17 @@ class FaultyFileSystem::Replacement final : public textops::FileReplacement {
     return !failed_ && file_->Append(bytes);
   }
 
+  bool Flush() override {
+    if (flushed_) return !failed_;
+    flushed_ = true;
+    const bool fails = faults_.CountCall(FileCall::kFlush, path_);
+    faults_.WaitWhileFlushesAreHeld();
+    if (fails) failed_ = true;
+    return !failed_ && file_->Flush();
+  }
+
   bool Commit() override {
-    if (faults_.CountCall(FileCall::kFlush, path_) || faults_.CountCall(FileCall::kCommit, path_)) {
-      failed_ = true;
-    }
+    if (!Flush() || faults_.CountCall(FileCall::kCommit, path_)) failed_ = true;
     return !failed_ && file_->Commit();
   }
 
@@ -76,6 +84,7 @@ class FaultyFileSystem::Replacement final : public textops::FileReplacement {
   FaultyFileSystem& faults_;
   const std::unique_ptr<textops::FileReplacement> file_;
   const std::string path_;
+  bool flushed_ = false;
   bool failed_ = false;
 };
 
@@ -83,6 +92,34 @@ void FaultyFileSystem::FailCall(FileCall call, int index) {
   const std::lock_guard lock(mutex_);
   failing_call_ = call;
   failing_index_ = index;
+}
+
+void FaultyFileSystem::HoldFlushesUntil(std::stop_token release) {
+  const std::lock_guard lock(mutex_);
+  flushes_held_until_ = std::move(release);
+}
+
+void FaultyFileSystem::WaitWhileFlushesAreHeld() {
+  std::stop_token release;
+  {
+    const std::lock_guard lock(mutex_);
+    release = flushes_held_until_;
+  }
+  if (!release.stop_possible()) return;
+  // The flag changes under the waiter's mutex, so that a stop requested just
+  // before the wait still ends it.
+  std::mutex released_mutex;
+  std::condition_variable released_changed;
+  bool released = false;
+  const std::stop_callback on_release(release, [&] {
+    {
+      const std::lock_guard lock(released_mutex);
+      released = true;
+    }
+    released_changed.notify_all();
+  });
+  std::unique_lock lock(released_mutex);
+  released_changed.wait(lock, [&] { return released; });
 }
 
 int FaultyFileSystem::Calls(FileCall call) const {

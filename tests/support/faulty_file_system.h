@@ -6,8 +6,8 @@
 // - kRead: a Read() or a Rewind() fails (a failed Read() scribbles over its
 //   buffer first);
 // - kAppend: Append() passes on the first half of its bytes only, and fails;
-// - kFlush, kCommit: Commit() counts a flush and then a rename, and fails at
-//   either before the target is touched;
+// - kFlush: Flush(), or Commit() when Flush() was not called, fails;
+// - kCommit: Commit() fails before the target is touched;
 // - kList: ListFiles fails, as for an unreadable folder;
 // - kMakeFolder: CreateTemporaryFolder gives nullopt;
 // - kMove: MoveToNewName fails, and moves nothing.
@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ class FaultyFileSystem final : public textops::FileSystem {
   // fail, and no other.
   void FailCall(FileCall call, int index);
 
+  // Makes every flush from now on wait until a stop is requested through
+  // `release`, as a slow disk may keep a flush for seconds. A token that
+  // can never be stopped (the default) holds no flush.
+  void HoldFlushesUntil(std::stop_token release);
+
   // How many calls of kind `call` were made so far, the failed one included.
   int Calls(FileCall call) const;
 
@@ -67,12 +73,16 @@ class FaultyFileSystem final : public textops::FileSystem {
   // Counts a call of kind `call` about `path`; true when it is to fail.
   bool CountCall(FileCall call, std::string_view path);
 
+  // Returns once flushes are no longer held (see HoldFlushesUntil).
+  void WaitWhileFlushesAreHeld();
+
   textops::FileSystem& files_;
   mutable std::mutex mutex_;
   std::array<int, std::size(kFileCalls)> calls_{};  // guarded by mutex_
   std::optional<FileCall> failing_call_;            // guarded by mutex_
   int failing_index_ = -1;                          // guarded by mutex_
   std::optional<std::string> failed_path_;          // guarded by mutex_
+  std::stop_token flushes_held_until_;              // guarded by mutex_
 };
 
 }  // namespace testing_support

@@ -63,6 +63,8 @@ class MemoryFileSystem::Replacement final : public textops::FileReplacement {
     return true;
   }
 
+  bool Flush() override { return true; }
+
   bool Commit() override {
     const std::lock_guard lock(files_.mutex_);
     auto temporary = files_.files_.find(temporary_);

@@ -146,7 +146,8 @@ TEST_F(FilesWindowsTest, SequentialFileReadsFilesOnly) {
   WriteFile(dir_.Path("bytes"), "a\0b\xFF"s);
   WriteFile(dir_.Path("空.txt"), "");
   WriteFile(dir_.Path("held"), "being written");
-  // Another program has it open for writing.
+  // Another program has it open for writing, as an editor or a program
+  // writing its log does: it reads all the same.
   HANDLE writer =
       CreateFileW(Wide(dir_.Path("held")).c_str(), GENERIC_WRITE,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -156,7 +157,7 @@ TEST_F(FilesWindowsTest, SequentialFileReadsFilesOnly) {
   EXPECT_EQ(ReadAll(Text("空.txt")), "");
   EXPECT_EQ(ReadAll(Text("missing")), std::nullopt);
   EXPECT_EQ(ReadAll(Utf8ToText(dir_.Utf8())), std::nullopt);
-  EXPECT_EQ(ReadAll(Text("held")), std::nullopt);
+  EXPECT_EQ(ReadAll(Text("held")), "being written");
   EXPECT_EQ(ReadAll(""), std::nullopt);
   // Read again from the first byte.
   const std::unique_ptr<SequentialFile> file = OpenSequentialFile(Text("bytes"));

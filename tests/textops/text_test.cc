@@ -50,6 +50,8 @@ TEST(CompareNaturallyTest, OrdersNamesAsPeopleNumberThem) {
        .sorted = {"a.txt", "a1.txt", "a2.txt", "a10.txt", "a10a.txt", "ab.txt"}},
       {.name = "a run sorts where an ASCII digit does",
        .sorted = {"x", "x-", "x.", "x2", "x１０", "xa", "x啊"}},
+      {.name = "both ends of both digit ranges, between their neighbours",
+       .sorted = {"x/", "x0", "x０", "x9", "x９", "x10", "x:", "x／", "x："}},
       {.name = "later runs decide when earlier ones are equal",
        .sorted = {"1-2", "1-10", "01-1", "2-1"}},
   };
