@@ -232,6 +232,13 @@ Outcome List(const Input& input, const conversion::JobSettings& settings) {
   return outcome;
 }
 
+// The outcome of an input that no thread could be started for.
+Outcome FailWithoutThread(const Input& input) {
+  return Complaint(input.path, input.kind == InputKind::kRefused
+                                   ? input.refusal
+                                   : Say("系统资源不足，无法开始转换。"));
+}
+
 using Job = Outcome (*)(const Input&, const conversion::JobSettings&);
 
 // Runs `job` over `inputs` on up to `jobs` threads, and prints each outcome
@@ -257,7 +264,18 @@ bool RunAll(Job job, const std::vector<Input>& inputs, int jobs, bool quiet,
   const size_t thread_count = std::min(inputs.size(), static_cast<size_t>(jobs));
   std::vector<std::jthread> threads;
   threads.reserve(thread_count);
-  for (size_t i = 0; i < thread_count; ++i) threads.emplace_back(convert_until_none_is_left);
+  for (size_t i = 0; i < thread_count; ++i) {
+    // The threads that did start take every input between them.
+    std::jthread thread = settings.start_thread(convert_until_none_is_left);
+    if (!thread.joinable()) break;
+    threads.push_back(std::move(thread));
+  }
+  if (threads.empty()) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      outcomes[i] = FailWithoutThread(inputs[i]);
+      finished[i] = true;
+    }
+  }
 
   bool all_succeeded = true;
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -297,7 +315,7 @@ int DefaultJobs() {
 }  // namespace
 
 int RunConverter(const std::vector<std::string>& arguments, Printer& printer, std::stop_token stop,
-                 textops::FileSystem& files) {
+                 textops::FileSystem& files, const conversion::ThreadStarter& start_thread) {
   const CommandLine command_line = ParseCommandLine(arguments, DefaultJobs());
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
@@ -320,6 +338,7 @@ int RunConverter(const std::vector<std::string>& arguments, Printer& printer, st
   settings.stop = std::move(stop);
   settings.files = &files;
   settings.encoding = command_line.encoding;
+  settings.start_thread = start_thread;
   const std::vector<Input> inputs =
       list ? PlanListing(command_line.paths, files)
            : PlanInputs(command_line.paths, settings.output_folder, files);

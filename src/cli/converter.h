@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/thread_starter.h"
 #include "textops/files.h"
 
 namespace cli {
@@ -40,10 +41,11 @@ class Printer {
 // the later one fails without a job, so that no .rux is written twice by one
 // run. A stop request through `stop` ends the
 // running jobs and fails those that have not started, writing nothing more.
-// The jobs read and write through `files`.
+// The jobs read and write through `files`, and run on threads from
+// `start_thread`; when not one can be started, every PATH fails, saying so.
 int RunConverter(const std::vector<std::string>& arguments, Printer& printer,
-                 std::stop_token stop = {},
-                 textops::FileSystem& files = textops::LocalFileSystem());
+                 std::stop_token stop = {}, textops::FileSystem& files = textops::LocalFileSystem(),
+                 const conversion::ThreadStarter& start_thread = conversion::StartThread);
 
 }  // namespace cli
 

@@ -4,8 +4,13 @@
 
 namespace conversion {
 
-ChunkPipeline::ChunkPipeline(unsigned workers, const TextSurvey& survey, const ContentSink& sink)
-    : workers_(workers), most_in_flight_(workers + 2), survey_(survey), sink_(sink) {}
+ChunkPipeline::ChunkPipeline(unsigned workers, const TextSurvey& survey, const ContentSink& sink,
+                             ThreadStarter start_thread)
+    : workers_(workers),
+      most_in_flight_(workers + 2),
+      survey_(survey),
+      sink_(sink),
+      start_thread_(std::move(start_thread)) {}
 
 ChunkPipeline::~ChunkPipeline() {
   {
@@ -41,7 +46,7 @@ ChunkPipeline::Status ChunkPipeline::Submit() {
   }
   ready_.notify_one();
   // A worker more, up to their number, when none is free for the chunk.
-  if (all_busy && threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
+  if (all_busy && threads_.size() < workers_) StartWorker();
   in_flight_.push_back(std::move(filling_));
   while (!in_flight_.empty() && (in_flight_.size() >= most_in_flight_ || OldestIsDone())) {
     if (const Status status = DeliverOldest(); status != Status::kGoOn) return status;
@@ -54,6 +59,23 @@ ChunkPipeline::Status ChunkPipeline::Finish() {
     if (const Status status = DeliverOldest(); status != Status::kGoOn) return status;
   }
   return Status::kGoOn;
+}
+
+void ChunkPipeline::StartWorker() {
+  if (std::jthread worker = start_thread_([this] { Work(); }); worker.joinable()) {
+    threads_.push_back(std::move(worker));
+    return;
+  }
+  if (!threads_.empty()) return;
+  // Not even one worker: the chunk just queued is built here.
+  Chunk* chunk = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    chunk = queue_.front();
+    queue_.pop_front();
+  }
+  BuildChunkContent(*chunk, survey_, decoded_);
+  chunk->done = true;
 }
 
 void ChunkPipeline::Work() {

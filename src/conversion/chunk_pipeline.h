@@ -16,6 +16,7 @@
 
 #include "conversion/chunk_content.h"
 #include "conversion/text_form.h"
+#include "conversion/thread_starter.h"
 
 namespace conversion {
 
@@ -27,13 +28,16 @@ using ContentSink = std::function<bool(std::string_view xml)>;
 // order they came. A worker starts when a chunk finds no worker free, so a
 // text of one chunk is built on the calling thread alone, and a short one
 // starts fewer workers than it may. At most `workers` + 2 chunks are in
-// flight.
+// flight. Workers start through `start_thread`: one that cannot be started
+// leaves its chunks to those that did, or to the calling thread when none
+// did.
 class ChunkPipeline {
  public:
   enum class Status { kGoOn, kTextEnded, kSinkStopped, kGuessWrong };
 
   // REQUIRES: `workers` > 0; `survey` and `sink` outlive the pipeline.
-  ChunkPipeline(unsigned workers, const TextSurvey& survey, const ContentSink& sink);
+  ChunkPipeline(unsigned workers, const TextSurvey& survey, const ContentSink& sink,
+                ThreadStarter start_thread = StartThread);
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
@@ -51,6 +55,7 @@ class ChunkPipeline {
   Status Finish();
 
  private:
+  void StartWorker();
   void Work();
   bool OldestIsDone();
   Status DeliverOldest();
@@ -60,6 +65,7 @@ class ChunkPipeline {
   const size_t most_in_flight_;
   const TextSurvey& survey_;
   const ContentSink& sink_;
+  const ThreadStarter start_thread_;
   std::unique_ptr<Chunk> filling_;
   std::vector<std::unique_ptr<Chunk>> delivered_;  // their buffers serve again
   std::string decoded_;                            // for a chunk built on the calling thread

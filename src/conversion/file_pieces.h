@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/thread_starter.h"
 #include "textops/files.h"
 
 namespace conversion {
@@ -31,6 +32,9 @@ struct ReadHooks {
   std::atomic<uint64_t>* bytes_read = nullptr;
   // Checked before every piece.
   std::stop_token stop;
+  // Starts the threads that work for the read. A thread that cannot be
+  // started leaves its work to those that did, or to the reading thread.
+  ThreadStarter start_thread = StartThread;
 };
 
 // A file read in pieces into one buffer. The bytes at the end of a piece

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversion/text_file_content.h"
+#include "conversion/thread_starter.h"
 #include "textops/files.h"
 
 namespace conversion {
@@ -40,6 +41,9 @@ struct JobSettings {
   JobProgress* progress = nullptr;
   // A stop request ends the job soon after, as a failure that writes nothing.
   std::stop_token stop;
+  // How the job starts its decoding workers, and the console converter its
+  // jobs.
+  ThreadStarter start_thread = StartThread;
 };
 
 }  // namespace conversion

@@ -37,7 +37,8 @@ bool TemplateJob::AddEntry(textops::SequentialFile& input, std::string_view path
     in_entry = true;
     return true;
   };
-  const ReadHooks hooks{settings_.progress ? &settings_.progress->done : nullptr, settings_.stop};
+  const ReadHooks hooks{settings_.progress ? &settings_.progress->done : nullptr, settings_.stop,
+                        settings_.start_thread};
   // Before the template file is started, reading the text again costs only
   // the file started for it: the reading may guess at the text's form.
   std::function<void()> restart;

@@ -73,7 +73,7 @@ std::optional<ReadResult> BuildContentInParallel(textops::SequentialFile& file,
   // two chunks; such a text is UTF-8, its chunks' bytes are its text.
   const bool find_cr_lf_between_chunks = survey.guessed && !survey.cr_lf;
   bool after_cr = false;
-  ChunkPipeline pipeline(workers, survey, sink);
+  ChunkPipeline pipeline(workers, survey, sink, hooks.start_thread);
   std::string decoded;  // a long line's
   bool line_open = false;
   for (;;) {

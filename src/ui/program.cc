@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <new>
+#include <string_view>
+#include <system_error>
 
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -12,17 +14,24 @@ namespace {
 
 using Handler = void (*)(ProgramState&, Toolkit&);
 
+// Shows `message` (UTF-8) in an error box and ends the program.
+void EndWithErrorBox(Toolkit& toolkit, std::string_view message) {
+  toolkit.ShowMessageBox(textops::Utf8ToText(message), textops::Utf8ToText("错误"));
+  toolkit.EndProgram(EXIT_FAILURE);
+}
+
 // Runs `handler`. When memory runs out (a text file too large to convert,
-// say), the handler's data is released on the way out, and an error box says
-// why before the program ends.
+// say), or the system cannot start the thread of a conversion, the handler's
+// data is released on the way out, and an error box says why before the
+// program ends.
 template <typename Run>
 void RunGuarded(Toolkit& toolkit, const Run& handler) {
   try {
     handler();
   } catch (const std::bad_alloc&) {
-    toolkit.ShowMessageBox(textops::Utf8ToText("内存不足，程序即将退出。"),
-                           textops::Utf8ToText("错误"));
-    toolkit.EndProgram(EXIT_FAILURE);
+    EndWithErrorBox(toolkit, "内存不足，程序即将退出。");
+  } catch (const std::system_error&) {
+    EndWithErrorBox(toolkit, "系统资源不足，程序即将退出。");
   }
 }
 

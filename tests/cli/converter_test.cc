@@ -8,11 +8,14 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/conversion_job.h"
@@ -422,6 +425,39 @@ TEST_F(ConverterTest, AStoppedRunWritesNothingAndKeepsEarlierFiles) {
                                        "tabulon-forge-convert: @/in/书: 转换已取消。"}));
   EXPECT_EQ(NamesIn(dir_.Path("out")), std::vector<std::string>{"notes.rux"});
   EXPECT_EQ(ReadFile(dir_.Path("out/notes.rux")), "earlier");
+}
+
+// Threads that the system will not start: the threads that did start take
+// every PATH between them; when not one did, every PATH fails, saying why,
+// and nothing is written.
+TEST_F(ConverterTest, ThreadsThatCannotStart) {
+  const std::vector<std::string> arguments = {
+      "-j", "2", "-o", "@/out", "@/in/notes.txt", "@/in/书", "@/in/missing.txt"};
+  const std::string missing = "tabulon-forge-convert: @/in/missing.txt: 请选择正确的txt文件。";
+  for (const int startable : {0, 1}) {
+    SCOPED_TRACE(startable);
+    fs::remove_all(dir_.Path("out"));
+    fs::create_directory(dir_.Path("out"));
+    std::atomic<int> starts = 0;
+    const conversion::ThreadStarter start_some = [&](std::function<void()> work) {
+      return starts++ < startable ? std::jthread(std::move(work)) : std::jthread();
+    };
+    RecordingPrinter printer;
+    EXPECT_EQ(
+        RunConverter(ResolveAll(arguments), printer, {}, textops::LocalFileSystem(), start_some),
+        1);
+    if (startable == 0) {
+      EXPECT_TRUE(printer.output.empty());
+      EXPECT_EQ(
+          printer.error,
+          ResolveAll({"tabulon-forge-convert: @/in/notes.txt: 系统资源不足，无法开始转换。",
+                      "tabulon-forge-convert: @/in/书: 系统资源不足，无法开始转换。", missing}));
+      EXPECT_TRUE(NamesIn(dir_.Path("out")).empty());
+    } else {
+      EXPECT_EQ(printer.output, ResolveAll({"@/out/notes.rux", "@/out/书.rux"}));
+      EXPECT_EQ(printer.error, ResolveAll({missing}));
+    }
+  }
 }
 
 TEST_F(ConverterTest, HelpAndVersionGoToStandardOutput) {

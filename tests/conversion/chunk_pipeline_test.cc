@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "conversion/template_document.h"
@@ -67,6 +71,30 @@ TEST(ChunkPipelineTest, ASinkThatRefusesStopsTheHandingOn) {
     ChunkPipeline pipeline(workers, kCrLfUtf8, sink);
     EXPECT_EQ(SubmitAll(pipeline, chunks), ChunkPipeline::Status::kSinkStopped) << workers;
     EXPECT_EQ(parts, 2) << workers;
+  }
+}
+
+// Workers that the system will not start: the content is the same, built by
+// the worker that did start, or on the calling thread when none did.
+TEST(ChunkPipelineTest, WorkersThatCannotStartLeaveTheContentAsItIs) {
+  std::vector<std::string> lines;
+  const std::vector<std::string> chunks = ChunksOfLines(lines);
+  std::string expected;
+  for (const std::string& line : lines) AppendContentLine(expected, line);
+  for (const int startable : {0, 1}) {
+    std::atomic<int> starts = 0;
+    const ThreadStarter start_some = [&](std::function<void()> work) {
+      return starts++ < startable ? std::jthread(std::move(work)) : std::jthread();
+    };
+    std::string xml;
+    const ContentSink sink = [&xml](std::string_view part) {
+      xml.append(part);
+      return true;
+    };
+    ChunkPipeline pipeline(/*workers=*/4, kCrLfUtf8, sink, start_some);
+    EXPECT_EQ(SubmitAll(pipeline, chunks), ChunkPipeline::Status::kTextEnded) << startable;
+    EXPECT_TRUE(xml == expected) << startable;
+    EXPECT_GT(starts, startable) << "no start failed";
   }
 }
 

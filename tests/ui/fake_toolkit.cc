@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -253,6 +254,9 @@ void FakeToolkit::RunJobProcessingEvents(const std::function<void(std::stop_toke
                                          const conversion::JobProgress& progress,
                                          const std::function<void(int percent)>& show_progress) {
   Log("job begin");
+  if (std::exchange(fail_to_start_next_job_, false)) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
   ++busy_;
   std::jthread worker(job);
   if (closed_) worker.request_stop();

@@ -68,6 +68,9 @@ class FakeToolkit final : public Toolkit {
   void RunOutOfMemoryInNextDialog() { out_of_memory_in_next_dialog_ = true; }
   // The desktop asks for less motion from now on, or no longer.
   void ReduceMotion(bool reduced) { motion_reduced_ = reduced; }
+  // The thread of the next job cannot be started: RunJobProcessingEvents
+  // throws std::system_error, as std::jthread does, instead of running it.
+  void FailToStartNextJob() { fail_to_start_next_job_ = true; }
   // The user events that arrive during the next call of
   // WaitProcessingEvents that has no events yet; each call takes one list.
   void DuringNextWait(std::vector<UserEvent> events);
@@ -180,6 +183,7 @@ class FakeToolkit final : public Toolkit {
   bool closed_ = false;
   int exit_status_ = 0;
   bool out_of_memory_in_next_dialog_ = false;
+  bool fail_to_start_next_job_ = false;
   int depth_ = 0;
 };
 
