@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -231,21 +232,26 @@ void StartConversion(ProgramState& state, Toolkit& toolkit) {
   bool done = false;
   bool progress_shown = false;
   std::exception_ptr failure;  // memory running out, say: passed on to this thread
-  toolkit.RunJobProcessingEvents(
-      [&](std::stop_token stop) {
-        settings.stop = std::move(stop);
-        try {
-          done = operation.run(path, message, settings);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      },
-      progress,
-      [&](int percent) {
-        progress_shown = true;
-        toolkit.SetText(Control::kNoticeLabel,
-                        Say(std::string(operation.progress) + std::to_string(percent) + "%"));
-      });
+  try {
+    toolkit.RunJobProcessingEvents(
+        [&](std::stop_token stop) {
+          settings.stop = std::move(stop);
+          try {
+            done = operation.run(path, message, settings);
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        },
+        progress,
+        [&](int percent) {
+          progress_shown = true;
+          toolkit.SetText(Control::kNoticeLabel,
+                          Say(std::string(operation.progress) + std::to_string(percent) + "%"));
+        });
+  } catch (const std::system_error&) {
+    // The system could not start the job's thread: this job fails, the window goes on.
+    message = Say("系统资源不足，无法开始转换。");
+  }
   if (failure) std::rethrow_exception(failure);
   toolkit.SetEnabled(Control::kModeList, true);
   toolkit.SetEnabled(Control::kBrowseButton, true);

@@ -21,9 +21,10 @@ void EndWithErrorBox(Toolkit& toolkit, std::string_view message) {
 }
 
 // Runs `handler`. When memory runs out (a text file too large to convert,
-// say), or the system cannot start the thread of a conversion, the handler's
-// data is released on the way out, and an error box says why before the
-// program ends.
+// say), or the system cannot give a handler a thread (a conversion whose
+// thread cannot start fails on its own, and the window goes on), the
+// handler's data is released on the way out, and an error box says why
+// before the program ends.
 template <typename Run>
 void RunGuarded(Toolkit& toolkit, const Run& handler) {
   try {

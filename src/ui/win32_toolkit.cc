@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -700,7 +701,10 @@ void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_tok
                                           const std::function<void(int percent)>& show_progress) {
   using Clock = std::chrono::steady_clock;
   const BusyScope busy(*this);
-  HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // Closed also when the worker cannot be started.
+  const std::unique_ptr<void, decltype(&CloseHandle)> ended_event(
+      CreateEventW(nullptr, TRUE, FALSE, nullptr), &CloseHandle);
+  HANDLE ended = ended_event.get();
   std::jthread worker([&](std::stop_token stop) {
     job(std::move(stop));
     SetEvent(ended);
@@ -726,7 +730,6 @@ void Win32Toolkit::RunJobProcessingEvents(const std::function<void(std::stop_tok
   }
   worker.join();
   job_stop_ = outer_stop;
-  CloseHandle(ended);
   if (taskbar_shown && !closed_) taskbar_.Show(window_, -1, com_ready_);
   if (quit) PostQuitMessage(static_cast<int>(*quit));
 }

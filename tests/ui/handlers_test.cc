@@ -1308,15 +1308,17 @@ TEST(HandlersTest, MemoryRunningOutDuringAConversionEndsTheProgramWithAnErrorBox
   EXPECT_EQ(testing_support::NamesIn(window.dir()), entries);
 }
 
-TEST(HandlersTest, AJobThreadThatCannotStartEndsTheProgramWithAnErrorBox) {
+TEST(HandlersTest, AJobThreadThatCannotStartFailsThatJobAndTheWindowGoesOn) {
   Window window;
   testing_support::SlowFiles files;
   ChooseLongJob(window, files, kLongJobs[0]);
   const std::vector<std::string> entries = testing_support::NamesIn(window.dir());
   window.fake().FailToStartNextJob();
   window.Start();
-  EXPECT_EQ(Boxes(window.fake()), std::vector<std::string>{"错误: 系统资源不足，程序即将退出。"});
-  EXPECT_EQ(window.fake().log().back(), "end 1");
+  EXPECT_EQ(Boxes(window.fake()), std::vector<std::string>{"错误: 系统资源不足，无法开始转换。"});
+  EXPECT_NE(window.fake().log().back(), "end 1");
+  EXPECT_TRUE(window.fake().Enabled(Control::kModeList));
+  EXPECT_TRUE(window.fake().Enabled(Control::kBrowseButton));
   EXPECT_EQ(testing_support::NamesIn(window.dir()), entries);
 }
 
